@@ -1,0 +1,168 @@
+#include "helpers.h"
+
+#include "errors.h"
+#include "process_table.h"
+#include "system_info.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+bool Is_Dark_Style(const QString& name) {
+    static const QString firstList = QStringLiteral(
+        ",Cobalt XEMedia,Auric,Amakrits,Aqua Graphite,Metro Black,Metro Blue,Metro Green,Glossy 2,Ruby Graphite,"
+        "Metropolis UI Green,");
+    static const QString secondList = QStringLiteral(
+        ",Metropolis UI Blue,Golden Graphite,Glow,Glossy,Carbon,Windows10 SlateGray,Onyx Blue,Black Rock,");
+    if (name.contains(u"Dark"_s)) {
+        return true;
+    }
+    const QString framed = u',' + name + u',';
+    return firstList.contains(framed) || secondList.contains(framed);
+}
+
+void Timer_Off(QTimer* timer) { timer->stop(); }
+
+void Timer_Restart(QTimer* timer) {
+    timer->stop();
+    timer->start();
+}
+
+int Str_To_Int(const QString& text, bool* ok) {
+    *ok = false;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n) {
+        return 0;
+    }
+    // Decimal must fit a signed 32-bit value; hexadecimal may use all 32 bits.
+    const qint64 limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t ch = text[i].unicode();
+        int digit = -1;
+        if (ch >= u'0' && ch <= u'9') {
+            digit = ch - u'0';
+        } else if (base == 16 && ch >= u'a' && ch <= u'f') {
+            digit = ch - u'a' + 10;
+        } else if (base == 16 && ch >= u'A' && ch <= u'F') {
+            digit = ch - u'A' + 10;
+        }
+        if (digit < 0) {
+            return 0;
+        }
+        value = value * base + digit;
+        if (value > limit) {
+            return 0;
+        }
+    }
+    *ok = true;
+    const auto bits = static_cast<quint32>(value);
+    return negative ? static_cast<int>(0U - bits) : static_cast<int>(bits);
+}
+
+int Str_To_Int_Def(const QString& text, int defaultValue) {
+    bool ok = false;
+    const int value = Str_To_Int(text, &ok);
+    return ok ? value : defaultValue;
+}
+
+int Str_To_Int_Safe(const QString& text) {
+    if (text == u"-1"_s) {
+        return -1;
+    }
+    if (text.isEmpty() || text == u"0"_s) {
+        return 0;
+    }
+    bool ok = false;
+    const int value = Str_To_Int(text, &ok);
+    if (!ok) {
+        throw EConvertError(u'\'' + text + u"' is not a valid integer value"_s);
+    }
+    return value;
+}
+
+QString Add_Last_Char(const QString& text, QChar c) {
+    if (text.isEmpty() || text.endsWith(c)) {
+        return text;
+    }
+    return text + c;
+}
+
+QString Get_User_Name() { return platform::systemInfo().userName(); }
+
+QString Get_App_Version() {
+    const QString version = platform::systemInfo().fileVersion();
+    return version.isEmpty() ? QStringLiteral("------") : version;
+}
+
+QString Exception_Text(const std::exception& e, const QString& extra) {
+    QString text = Exception_Class_Name(e) + u"\r\nMessage:"_s + Exception_Message(e);
+    if (!extra.isEmpty()) {
+        text += u"\r\n"_s + extra;
+    }
+    return text;
+}
+
+QString Switch_To_Str(const QObject* control, int mode) {
+    const bool on = mode == 0 ? control->property("checked").toBool() : control->property("Tag").toInt() != 0;
+    return on ? QStringLiteral("On") : QStringLiteral("Off");
+}
+
+void Str_To_Switch(QObject* control, const QString& text, int mode) {
+    const QVariant enabled = control->property("enabled");
+    const bool on = text != u"Off"_s && (!enabled.isValid() || enabled.toBool());
+    if (mode == 0) {
+        control->setProperty("checked", on);
+    } else if (mode == 1) {
+        control->setProperty("Tag", on ? 1 : 0);
+    }
+}
+
+namespace {
+
+QString asciiUpper(QString text) {
+    for (QChar& c : text) {
+        if (c >= u'a' && c <= u'z') {
+            c = QChar(c.unicode() - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+bool Is_Process_Running(const QString& name) {
+    const QString wanted = asciiUpper(name);
+    const QList<QStringList> processes = platform::processTable().snapshot();
+    for (const QStringList& names : processes) {
+        for (const QString& text : names) {
+            const QString upper = asciiUpper(text);
+            const qsizetype cut = std::max({upper.lastIndexOf(u'\\'), upper.lastIndexOf(u'/'), upper.lastIndexOf(u':')});
+            if (upper.sliced(cut + 1) == wanted || upper == wanted) {
+                return true;
+            }
+        }
+    }
+    return false;
+}

@@ -1,0 +1,3 @@
+#include "main_settings.h"
+
+T_Main_Settings Main_Settings;

@@ -1,0 +1,191 @@
+#include "errors.h"
+#include "ini_document.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+class TestIniDocument : public QObject {
+    Q_OBJECT
+
+private:
+    static QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes) {
+        const QString path = dir.filePath(u"test.ini"_s);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+private Q_SLOTS:
+    void readsByProfileRules_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+
+        const QString text = uR"([Players]
+Players = a|b|
+[SETTINGS]
+active_style=  Carbon  
+Quoted="  spaced  "
+Single='x'
+Mismatched="x'
+TwoPairs=""x""
+Lonely="
+Empty=
+; Commented=yes
+Dup=first
+Dup=second
+[ Spaced ]
+k=v
+)"_s;
+        QTest::newRow("case-insensitive section and key") << text << u"players"_s << u"PLAYERS"_s << u"a|b|"_s;
+        QTest::newRow("blanks around the value go") << text << u"Settings"_s << u"Active_Style"_s << u"Carbon"_s;
+        QTest::newRow("one pair of double quotes goes") << text << u"Settings"_s << u"Quoted"_s << u"  spaced  "_s;
+        QTest::newRow("single quotes go") << text << u"Settings"_s << u"Single"_s << u"x"_s;
+        QTest::newRow("mismatched quotes stay") << text << u"Settings"_s << u"Mismatched"_s << u"\"x'"_s;
+        QTest::newRow("only one pair goes") << text << u"Settings"_s << u"TwoPairs"_s << u"\"x\""_s;
+        QTest::newRow("a lone quote stays") << text << u"Settings"_s << u"Lonely"_s << u"\""_s;
+        QTest::newRow("empty value is empty, not the default") << text << u"Settings"_s << u"Empty"_s << u""_s;
+        QTest::newRow("commented-out key is not read") << text << u"Settings"_s << u"; Commented"_s << u"dflt"_s;
+        QTest::newRow("missing key gives default") << text << u"Settings"_s << u"Nope"_s << u"dflt"_s;
+        QTest::newRow("missing section gives default") << text << u"Nope"_s << u"k"_s << u"dflt"_s;
+        QTest::newRow("first of duplicate keys wins") << text << u"Settings"_s << u"Dup"_s << u"first"_s;
+        QTest::newRow("blanks inside brackets ignored") << text << u"spaced"_s << u"k"_s << u"v"_s;
+    }
+    void readsByProfileRules() {
+        QFETCH(QString, text);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        IniDocument ini;
+        ini.setText(text);
+        QCOMPARE(ini.value(section, key, u"dflt"_s), expected);
+    }
+
+    void updatesOnlyTheLinesItWrites() {
+        IniDocument ini;
+        ini.setText(uR"(; my remote
+[Players]
+IP_scan_begin=192.168.1.0
+players=old|
+Unknown=keep me
+
+[Settings]
+# a note
+Glue=On
+)"_s);
+        ini.setValue(u"PLAYERS", u"Players", u"new|"_s);
+        ini.setValue(u"Players", u"Active_Player", u"Dune"_s);
+        ini.setValue(u"Settings", u"Random", u"Off"_s);
+        ini.setValue(u"Joystick", u"B_A", u"B5"_s);
+        const QStringList expected = {
+            u"; my remote"_s,  u"[Players]"_s, u"IP_scan_begin=192.168.1.0"_s,
+            u"players=new|"_s,  // the user's spelling of the key stays
+            u"Unknown=keep me"_s, u"Active_Player=Dune"_s,  // appended after the last entry of its section
+            u""_s,  // the blank line that separates the sections stays in place
+            u"[Settings]"_s, u"# a note"_s, u"Glue=On"_s, u"Random=Off"_s, u"[Joystick]"_s, u"B_A=B5"_s};
+        QCOMPARE(ini.lines(), expected);
+    }
+
+    void readsEncodings_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = u"[S]\nk=Zidoo Z9X — Ré\n"_s;
+        QByteArray utf16le("\xFF\xFE", 2);
+        QByteArray utf16be("\xFE\xFF", 2);
+        for (QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF);
+            const char hi = char(c.unicode() >> 8);
+            utf16le.append(lo).append(hi);
+            utf16be.append(hi).append(lo);
+        }
+        QTest::newRow("UTF-8") << text.toUtf8();
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        QTest::newRow("UTF-16LE with BOM") << utf16le;
+        QTest::newRow("UTF-16BE with BOM") << utf16be;
+    }
+    void readsEncodings() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const IniDocument ini(writeFile(dir, bytes));
+        QCOMPARE(ini.value(u"S", u"k"), u"Zidoo Z9X — Ré"_s);
+    }
+
+    void fallsBackToLatin1ForOtherBytes() {
+        QTemporaryDir dir;
+        const IniDocument ini(writeFile(dir, "[S]\r\nk=caf\xE9\r\n"));
+        QCOMPARE(ini.value(u"S", u"k"), u"café"_s);
+    }
+
+    void writesUtf8KeepingBomAndLineEnds() {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QByteArray("\xFF\xFE", 2) + QByteArray("[\0S\0]\0\r\0\n\0", 10));
+        IniDocument ini(path);
+        ini.setValue(u"S", u"k", u"é"_s);
+        ini.save(path);
+        QCOMPARE(readFile(path), QByteArray("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n"));
+    }
+
+    void savesThroughATemporaryFile() {
+        // The old file is replaced, never truncated and rewritten: a hard link
+        // to it keeps the old text whole.
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[S]\nk=old\n");
+        const QString link = dir.filePath(u"link.ini"_s);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0);
+        IniDocument ini(path);
+        ini.setValue(u"S", u"k", u"new"_s);
+        ini.save(path);
+        QCOMPARE(readFile(path), QByteArray("[S]\nk=new\n"));
+        QCOMPARE(readFile(link), QByteArray("[S]\nk=old\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file left behind
+    }
+
+    void failedSaveReportsAndKeepsTheFile_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("folder missing") << u"missing/qarn.ini"_s;
+        QTest::newRow("path is a folder") << u"folder"_s;
+    }
+    void failedSaveReportsAndKeepsTheFile() {
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(u"folder/inside"_s);
+        const QString path = dir.filePath(target);
+        IniDocument ini;
+        ini.setValue(u"S", u"k", u"v"_s);
+        try {
+            ini.save(path);
+            QFAIL("save did not fail");
+        } catch (const EIniWriteError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), u"Unable to write to "_s + path);
+        }
+        QVERIFY(QDir(dir.filePath(u"folder/inside"_s)).exists());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    }
+
+    void readOnlyFileIsNotReplaced() {
+        if (::geteuid() == 0) {
+            QSKIP("file permissions do not bind the superuser");
+        }
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[S]\nk=old\n");
+        QFile::setPermissions(path, QFile::ReadOwner);
+        IniDocument ini(path);
+        ini.setValue(u"S", u"k", u"new"_s);
+        QVERIFY_THROWS_EXCEPTION(EIniWriteError, ini.save(path));
+        QCOMPARE(readFile(path), QByteArray("[S]\nk=old\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniDocument)
+#include "tst_ini_document.moc"
