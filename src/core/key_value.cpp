@@ -93,6 +93,11 @@ QString Get_Param(const QString& text, const QString& key, int mode) {
             break;
         case 41:
             value = value.size() > 2 ? value.sliced(2) : QString();
+            // The last pair of an object ends at the appended quote, so its
+            // own closing quote is still there.
+            if (value.endsWith(kQuote) && !value.endsWith(u"\\\""_s)) {
+                value.chop(1);
+            }
             break;
         case 51:
             value = Trim_Controls(value.remove(kQuote));
