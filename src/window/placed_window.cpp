@@ -9,8 +9,14 @@ bool WidgetPlacement::isShown() const { return m_widget->isVisible(); }
 QRect WidgetPlacement::bounds() const { return QRect(m_widget->pos(), m_widget->size()); }
 
 void WidgetPlacement::setBounds(const QRect& bounds) {
+    // Qt drops a maximized or minimized state when the geometry changes; the
+    // bounds become the normal placement and the state is kept.
+    const Qt::WindowStates state = m_widget->windowState();
     m_widget->move(bounds.topLeft());
     m_widget->resize(bounds.size());
+    if (state & (Qt::WindowMinimized | Qt::WindowMaximized)) {
+        m_widget->setWindowState(state);
+    }
 }
 
 TWindowState WidgetPlacement::placementState() const {

@@ -1,0 +1,165 @@
+// Runs the real program: the single-instance rule, its three roads and the
+// settings saved when the session asks it to end.
+#include "ini_document.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_exe;
+    QList<QProcess*> m_running;
+
+    QString iniPath() const { return m_dir->filePath(u"qarn.ini"_s); }
+
+    QProcess* start(const QStringList& args = {}) {
+        auto* process = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"run"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(m_exe, args);
+        m_running << process;
+        return process;
+    }
+
+    // The program runs its window once it listens for the session's end.
+    static bool catchesTermination(const QProcess* process) {
+        QFile status(u"/proc/"_s + QString::number(process->processId()) + u"/status"_s);
+        if (!status.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:")) {
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (SIGTERM - 1))) != 0;
+            }
+        }
+        return false;
+    }
+
+    QProcess* startWindow(const QStringList& args = {}) {
+        QProcess* process = start(args);
+        if (!process->waitForStarted(10000)) {
+            return nullptr;
+        }
+        QDeadlineTimer deadline(30000);
+        while (!catchesTermination(process) && process->state() == QProcess::Running && !deadline.hasExpired()) {
+            QTest::qWait(20);
+        }
+        return catchesTermination(process) ? process : nullptr;
+    }
+
+    void writeIni(const QString& text) {
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    QByteArray readIni() const {
+        QFile file(iniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir(m_dir->path()).mkpath(u"run"_s);
+        QFile::setPermissions(m_dir->filePath(u"run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_exe = m_dir->filePath(u"qarn"_s);
+        QVERIFY(QFile::copy(QStringLiteral(QARN_EXE), m_exe));
+    }
+    void cleanup() {
+        for (QProcess* process : std::as_const(m_running)) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+            delete process;
+        }
+        m_running.clear();
+        m_dir.reset();
+    }
+
+    void secondStartWithoutArgumentsEndsAtOnce() {
+        QProcess* first = startWindow();
+        QVERIFY(first);
+        QProcess* second = start();
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    void killedFirstInstanceDoesNotBlockTheNext() {
+        QProcess* first = startWindow();
+        QVERIFY(first);
+        ::kill(pid_t(first->processId()), SIGKILL);
+        QVERIFY(first->waitForFinished(10000));
+        QVERIFY(startWindow());
+    }
+
+    void terminationClosesTheWindowAndSaves() {
+        writeIni(u"; kept\n[Players]\nIP_scan_begin=192.168.1.0\n[Settings]\nShow_Control=On\n"_s);
+        QProcess* process = startWindow();
+        QVERIFY(process);
+        ::kill(pid_t(process->processId()), SIGTERM);
+        QVERIFY(process->waitForFinished(20000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        const QByteArray ini = readIni();
+        QVERIFY(ini.startsWith("; kept\n[Players]\nIP_scan_begin=192.168.1.0\n"));
+        IniDocument saved;
+        saved.setText(QString::fromUtf8(ini));
+        QCOMPARE(saved.value(u"F_Main_Control", u"Width"), u"431"_s);
+        QCOMPARE(saved.value(u"Settings", u"Show_Control"), u"On"_s);
+        QCOMPARE(saved.value(u"Joystick", u"B_SELECT"), u"B7"_s);
+    }
+
+    void roads_data() {
+        QTest::addColumn<bool>("anotherInstance");
+        QTest::addColumn<QString>("showControl");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("window");
+        const QStringList path{u"/srv/media/film.mkv"_s, u"PLAY"_s};
+        QTest::newRow("first, Show_Control On, path: window") << false << u"On"_s << path << true;
+        QTest::newRow("first, Show_Control Off, no path: window") << false << u"Off"_s << QStringList() << true;
+        QTest::newRow("first, Show_Control Off, path: no window") << false << u"Off"_s << path << false;
+        QTest::newRow("second, path: no window") << true << u"On"_s << path << false;
+        QTest::newRow("second, path without PLAY: no window") << true << u"On"_s << path.mid(0, 1) << false;
+    }
+    void roads() {
+        QFETCH(bool, anotherInstance);
+        QFETCH(QString, showControl);
+        QFETCH(QStringList, args);
+        QFETCH(bool, window);
+        writeIni(u"[Settings]\nShow_Control="_s + showControl + u'\n');
+        if (anotherInstance) {
+            QVERIFY(startWindow());
+        }
+        const QByteArray before = readIni();
+        if (window) {
+            QVERIFY(startWindow(args));
+            return;
+        }
+        QProcess* process = start(args);
+        QVERIFY(process->waitForFinished(20000));
+        QCOMPARE(process->exitCode(), 0);
+        QCOMPARE(readIni(), before);  // the window-less road writes no settings
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
