@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     const QStringList args = commandLine(argc, argv);
 
     // Held for the life of the process; the system lets go of it at the end.
-    const std::unique_ptr<platform::InstanceLock> instanceLock = platform::createInstanceLock(QStringLiteral("QARN_IP"));
+    const std::unique_ptr<platform::InstanceLock> instanceLock =
+        platform::createInstanceLock(QStringLiteral("QARN_IP"));
     if (!WinRestorer) {
         WinRestorer = TWinRestorer::Create(true, kWhatSave);
     }

@@ -158,7 +158,8 @@ bool Is_Process_Running(const QString& name) {
     for (const QStringList& names : processes) {
         for (const QString& text : names) {
             const QString upper = asciiUpper(text);
-            const qsizetype cut = std::max({upper.lastIndexOf(u'\\'), upper.lastIndexOf(u'/'), upper.lastIndexOf(u':')});
+            const qsizetype cut =
+                std::max({upper.lastIndexOf(u'\\'), upper.lastIndexOf(u'/'), upper.lastIndexOf(u':')});
             if (upper.sliced(cut + 1) == wanted || upper == wanted) {
                 return true;
             }

@@ -28,7 +28,8 @@ void Add_Log(const QString& text) {
         return;
     }
     // Posted events are handled in order, so each thread's lines stay in order.
-    QMetaObject::invokeMethod(app, [text]() { deliver(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [text]() { deliver(text); }, Qt::QueuedConnection);
 }
 
 void Set_Log_Sink(LogSink newSink) { sink() = std::move(newSink); }

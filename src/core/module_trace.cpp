@@ -67,6 +67,7 @@ void ApplicationEventsException(const std::exception* e) {
     const QString unit = cut < 0 ? QString() : className.first(cut);
     const QString scope;
     const QString stack;
-    Add_Log(u"Exception: ["_s + QString::number(trace.n_Line) + u"] "_s + trace.s_Pred_Module + u"->"_s + trace.s_Module +
-            u": "_s + unit + u'[' + scope + u"] ["_s + className + u"] ["_s + stack + u"] ["_s + message + u']');
+    Add_Log(u"Exception: ["_s + QString::number(trace.n_Line) + u"] "_s + trace.s_Pred_Module + u"->"_s +
+            trace.s_Module + u": "_s + unit + u'[' + scope + u"] ["_s + className + u"] ["_s + stack + u"] ["_s +
+            message + u']');
 }

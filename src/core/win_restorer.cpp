@@ -240,7 +240,8 @@ void TWinRestorer::Restore_Tree(IniDocument* ini, const QString& section, ITreeB
     if (count == 0) {
         for (const RootKind& kind : kRootKinds) {
             const QString caption = kind.caption;
-            const int node = tree.addRoot(Make_Tag(caption, QStringLiteral("name")) + Make_Tag({}, QStringLiteral("link")));
+            const int node =
+                tree.addRoot(Make_Tag(caption, QStringLiteral("name")) + Make_Tag({}, QStringLiteral("link")));
             tree.setImages(node, kind.number, kind.number, kind.number + 1);
         }
     }

@@ -21,7 +21,9 @@ public:
         return *m_service;
     }
     // Installs `service` and returns the one it replaces (may be null).
-    std::unique_ptr<Service> set(std::unique_ptr<Service> service) { return std::exchange(m_service, std::move(service)); }
+    std::unique_ptr<Service> set(std::unique_ptr<Service> service) {
+        return std::exchange(m_service, std::move(service));
+    }
 
 private:
     Factory m_makeDefault;

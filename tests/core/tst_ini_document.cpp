@@ -33,7 +33,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
 
-        const QString text = uR"([Players]
+        const QString text =
+            uR"([Players]
 Players = a|b|
 [SETTINGS]
 active_style=  Carbon  
@@ -75,7 +76,8 @@ k=v
 
     void updatesOnlyTheLinesItWrites() {
         IniDocument ini;
-        ini.setText(uR"(; my remote
+        ini.setText(
+            uR"(; my remote
 [Players]
 IP_scan_begin=192.168.1.0
 players=old|
@@ -89,12 +91,19 @@ Glue=On
         ini.setValue(u"Players", u"Active_Player", u"Dune"_s);
         ini.setValue(u"Settings", u"Random", u"Off"_s);
         ini.setValue(u"Joystick", u"B_A", u"B5"_s);
-        const QStringList expected = {
-            u"; my remote"_s,  u"[Players]"_s, u"IP_scan_begin=192.168.1.0"_s,
-            u"players=new|"_s,  // the user's spelling of the key stays
-            u"Unknown=keep me"_s, u"Active_Player=Dune"_s,  // appended after the last entry of its section
-            u""_s,  // the blank line that separates the sections stays in place
-            u"[Settings]"_s, u"# a note"_s, u"Glue=On"_s, u"Random=Off"_s, u"[Joystick]"_s, u"B_A=B5"_s};
+        const QStringList expected = {u"; my remote"_s,
+                                      u"[Players]"_s,
+                                      u"IP_scan_begin=192.168.1.0"_s,
+                                      u"players=new|"_s,  // the user's spelling of the key stays
+                                      u"Unknown=keep me"_s,
+                                      u"Active_Player=Dune"_s,  // appended after the last entry of its section
+                                      u""_s,  // the blank line that separates the sections stays in place
+                                      u"[Settings]"_s,
+                                      u"# a note"_s,
+                                      u"Glue=On"_s,
+                                      u"Random=Off"_s,
+                                      u"[Joystick]"_s,
+                                      u"B_A=B5"_s};
         QCOMPARE(ini.lines(), expected);
     }
 

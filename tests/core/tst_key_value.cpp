@@ -12,7 +12,8 @@ void getParamCases() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("expected");
 
-    const QString xml = uR"(<param name="player_state" value="navigator"/>
+    const QString xml =
+        uR"(<param name="player_state" value="navigator"/>
 <param name="playback_url" value=""/>
 <param name="protocol_version_x" value="9"/>)"_s;
     QTest::newRow("0: XML element") << xml << u"player_state"_s << 0 << u"navigator"_s;
@@ -31,18 +32,19 @@ void getParamCases() {
     QTest::newRow("21: quotes dropped") << uR"("title":"Song")"_s << u"title"_s << 21 << u"Song"_s;
 
     QTest::newRow("3: up to quote comma") << uR"({"a": "b", "c": "d"})"_s << u"a"_s << 3 << u" \"b"_s;
-    QTest::newRow("31: cleaned") << uR"({"a":"b\"x", "c":1})"_s << u"a"_s << 31 << u"b\\"_s;  // the suffix already took the closing quote
-    QTest::newRow("41: Dune JSON pair") << uR"({"player_state": "navigator", "x": "1"})"_s
-                                        << u"player_state"_s << 41 << u"navigator"_s;
-    QTest::newRow("41: last pair loses its closing quote too") << uR"({"x": "1", "playback_state": "playing"})"_s << u"playback_state"_s
-                                   << 41 << u"playing"_s;
+    QTest::newRow("31: cleaned") << uR"({"a":"b\"x", "c":1})"_s << u"a"_s << 31
+                                 << u"b\\"_s;  // the suffix already took the closing quote
+    QTest::newRow("41: Dune JSON pair") << uR"({"player_state": "navigator", "x": "1"})"_s << u"player_state"_s << 41
+                                        << u"navigator"_s;
+    QTest::newRow("41: last pair loses its closing quote too")
+        << uR"({"x": "1", "playback_state": "playing"})"_s << u"playback_state"_s << 41 << u"playing"_s;
 
     const QString zappiti = u"response_type: \"remote\" ,volume:20}"_s;
     QTest::newRow("5: raw") << zappiti << u"response_type"_s << 5 << u" \"remote\" "_s;
     QTest::newRow("51: quotes and blanks go") << zappiti << u"response_type"_s << 51 << u"remote"_s;
     QTest::newRow("51: } ends the value") << zappiti << u"volume"_s << 51 << u"20"_s;
-    QTest::newRow("5: a longer key ending the same matches") << u"response_type:remote,"_s << u"type"_s << 5
-                                                             << u"remote"_s;
+    QTest::newRow("5: a longer key ending the same matches")
+        << u"response_type:remote,"_s << u"type"_s << 5 << u"remote"_s;
 
     QTest::newRow("6: key=") << u"a=1;b=2"_s << u"b"_s << 6 << u"2"_s;
     QTest::newRow("6: key =") << u"a =1;b = 2"_s << u"b"_s << 6 << u" 2"_s;

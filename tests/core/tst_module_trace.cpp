@@ -102,9 +102,7 @@ private Q_SLOTS:
             QVERIFY(thread->wait(10000));
         }
         // The workers' repeated trace name adds its own "Module:" lines.
-        const auto ownLines = [this]() {
-            return m_lines.filter(QRegularExpression(u"^\\d:\\d+$"_s));
-        };
+        const auto ownLines = [this]() { return m_lines.filter(QRegularExpression(u"^\\d:\\d+$"_s)); };
         QTRY_COMPARE(ownLines().size(), kThreads * kLines);
         std::vector<int> next(kThreads, 0);
         for (const QString& line : ownLines()) {

@@ -57,9 +57,9 @@ private Q_SLOTS:
         QCOMPARE(s.s_ActivePlayer, u"Dune"_s);
         QCOMPARE(s.s_ActivePage, u"Control"_s);
         QCOMPARE(s.s_ActiveStyle, u"Smokey Quartz Kamri"_s);
-        for (const QString* sw : {&s.s_Form_On_Top, &s.s_Show_Log, &s.s_Show_Library, &s.s_Show_Random,
-                                  &s.s_Show_Glue, &s.s_Show_Cover, &s.s_Show_Number, &s.s_Pop_Menu,
-                                  &s.s_Mini_Control, &s.s_Show_Control, &s.s_Joystick}) {
+        for (const QString* sw :
+             {&s.s_Form_On_Top, &s.s_Show_Log, &s.s_Show_Library, &s.s_Show_Random, &s.s_Show_Glue, &s.s_Show_Cover,
+              &s.s_Show_Number, &s.s_Pop_Menu, &s.s_Mini_Control, &s.s_Show_Control, &s.s_Joystick}) {
             QCOMPARE(*sw, u"Off"_s);
         }
         QCOMPARE(s.s_Audio_Mask, u"*.MP3;*.FLAC;*.APE;*.WAV;*.WV;*.AAC;*.M4A;*.OGG;*.WMA;*.ISO;"_s);
@@ -90,8 +90,8 @@ private Q_SLOTS:
         QCOMPARE(lines.mid(0, 6), (QStringList{u"[F_Main_Control]"_s, u"Width=431"_s, u"Height=698"_s, u"Top=20"_s,
                                                u"Left=10"_s, u"WindowState=2"_s}));
         QCOMPARE(lines.mid(6, 3), (QStringList{u"[Players]"_s, u"Players=Dune"_s, u"Active_Player=Dune"_s}));
-        QCOMPARE(lines.mid(9, 3), (QStringList{u"[Settings]"_s, u"Active_Page=Control"_s,
-                                               u"Active_Style=Smokey Quartz Kamri"_s}));
+        QCOMPARE(lines.mid(9, 3),
+                 (QStringList{u"[Settings]"_s, u"Active_Page=Control"_s, u"Active_Style=Smokey Quartz Kamri"_s}));
         QCOMPARE(lines.at(12), u"Form_OnTop=Off"_s);  // written order differs from read order
         QCOMPARE(lines.at(24), u"Count_Press=7"_s);
         QCOMPARE(lines.at(25), u"[Joystick]"_s);
@@ -106,29 +106,30 @@ private Q_SLOTS:
         for (int i = 0; players.size() < 3000; ++i) {
             players += u"Dune HD Pro Vision 4K Solo [192.168.1."_s + QString::number(i % 250) + u"]|"_s;
         }
-        const QString user = u"; QARN settings, edited by hand\n"
-                             u"[Players]\n"
-                             u"IP_scan_begin=192.168.1.0\n"
-                             u"IP_scan_end = 192.168.1.200 ; my range\n"
-                             u"Players="_s +
-                             players +
-                             u"\n"
-                             u"Active_Player=Zidoo Z9X [192.168.1.30:9529]\n"
-                             u"MyNote=keep\n"
-                             u"\n"
-                             u"[F_Other]\n"
-                             u"Width=1\n"
-                             u"\n"
-                             u"[Settings]\n"
-                             u"# the look\n"
-                             u"Active_Style=Carbon\n"
-                             u"Show_Log=on\n"
-                             u"Count_Press=not a number\n"_s;
+        const QString user =
+            u"; QARN settings, edited by hand\n"
+            u"[Players]\n"
+            u"IP_scan_begin=192.168.1.0\n"
+            u"IP_scan_end = 192.168.1.200 ; my range\n"
+            u"Players="_s +
+            players +
+            u"\n"
+            u"Active_Player=Zidoo Z9X [192.168.1.30:9529]\n"
+            u"MyNote=keep\n"
+            u"\n"
+            u"[F_Other]\n"
+            u"Width=1\n"
+            u"\n"
+            u"[Settings]\n"
+            u"# the look\n"
+            u"Active_Style=Carbon\n"
+            u"Show_Log=on\n"
+            u"Count_Press=not a number\n"_s;
         writeText(path, user);
 
         TWinRestorer store(path, kWhat);
         const TSettings s = store.Restore(nullptr, kWhat);
-        QCOMPARE(s.s_Players, players);  // read whole, not cut at 2047 characters
+        QCOMPARE(s.s_Players, players);   // read whole, not cut at 2047 characters
         QCOMPARE(s.s_Show_Log, u"on"_s);  // values come back as written
         QCOMPARE(s.s_IP_scan_end, u"192.168.1.200 ; my range"_s);
         QCOMPARE(s.n_Cnt_Press, 0);
@@ -181,8 +182,9 @@ private Q_SLOTS:
     void windowSections() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"qarn.ini"_s);
-        writeText(path, u"[F_Log]\nWidth=500\nHeight=400\nTop=5\nLeft=6\nWindowState=1\n"
-                        u"[F_Main_Control]\nWidth=440\nWindowState=7\n"_s);
+        writeText(path,
+                  u"[F_Log]\nWidth=500\nHeight=400\nTop=5\nLeft=6\nWindowState=1\n"
+                  u"[F_Main_Control]\nWidth=440\nWindowState=7\n"_s);
         TWinRestorer store(path, kWhat);
 
         FakeWindow log(u"F_Log"_s, false);
@@ -193,7 +195,7 @@ private Q_SLOTS:
         FakeWindow main(u"F_Main_Control"_s, true);
         main.m_state = wsMaximized;
         store.Restore_Section(nullptr, main);
-        QCOMPARE(main.m_state, wsMaximized);  // 7 is no state: unchanged
+        QCOMPARE(main.m_state, wsMaximized);               // 7 is no state: unchanged
         QCOMPARE(main.m_bounds, QRect(10, 20, 440, 698));  // missing keys keep the current value
 
         // A hidden window keeps its old section; a shown one writes its own.
@@ -234,8 +236,7 @@ private Q_SLOTS:
         QCOMPARE(platform::iniFilePath(dir.filePath(u"QARN.exe"_s)), dir.filePath(u"QARN.ini"_s));
         // A folder the program cannot write to sends the file to the user's configuration folder.
         const QString elsewhere = platform::iniFilePath(u"/nonexistent/folder/qarn"_s);
-        QCOMPARE(elsewhere,
-                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/qarn.ini"_s);
+        QCOMPARE(elsewhere, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/qarn.ini"_s);
     }
 };
 

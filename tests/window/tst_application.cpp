@@ -24,7 +24,8 @@ private Q_SLOTS:
         QTimer::singleShot(20, this, [&ranAfter]() { ranAfter = true; });
         QTRY_VERIFY(ranAfter);
         Set_Log_Sink({});
-        QCOMPARE(lines, QStringList{u"Exception: [1846] FormResize->Exception: std[] [std::runtime_error] [] [boom]"_s});
+        QCOMPARE(lines,
+                 QStringList{u"Exception: [1846] FormResize->Exception: std[] [std::runtime_error] [] [boom]"_s});
     }
 };
 

@@ -99,7 +99,7 @@ private Q_SLOTS:
         TWinRestorer(u"unused.ini"_s, kWhat).Restore_Tree(&ini, u"Tree"_s, builder);
         const QList<Node> nodes = flatten(tree);
         QCOMPARE(nodes.size(), 7);
-        const QStringList captions{u"FAVORITE"_s, u"IP TV"_s, u"IP RADIO"_s, u"LINK"_s,
+        const QStringList captions{u"FAVORITE"_s, u"IP TV"_s,    u"IP RADIO"_s, u"LINK"_s,
                                    u"SMB"_s,      u"SCHEDULE"_s, u"RECENT"_s};
         const QList<int> images{0, 2, 8, 4, 6, 10, 30};
         for (int i = 0; i < 7; ++i) {
@@ -135,8 +135,9 @@ private Q_SLOTS:
         QCOMPARE(nodes[4].depth, 2);  // the share's empty placeholder child
         QCOMPARE(nodes[4].text, u""_s);
         QCOMPARE(nodes[4].image, -1);
-        QCOMPARE(nodes[6].text, u"<name>News</name><link>http://tv</link><type>1</type><date>2026-12-17</date>"
-                                u"<time>20:00</time><duration>30</duration><index></index>"_s);
+        QCOMPARE(nodes[6].text,
+                 u"<name>News</name><link>http://tv</link><type>1</type><date>2026-12-17</date>"
+                 u"<time>20:00</time><duration>30</duration><index></index>"_s);
         QCOMPARE(nodes[7].text, u"<name>Other</name><link></link>"_s);
         QCOMPARE(nodes[7].image, 0);  // no caption: the indexes of a new node
     }

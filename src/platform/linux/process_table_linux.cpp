@@ -58,9 +58,8 @@ public:
 };
 
 Provider<ProcessTable>& provider() {
-    static Provider<ProcessTable> instance([]() -> std::unique_ptr<ProcessTable> {
-        return std::make_unique<ProcFsTable>();
-    });
+    static Provider<ProcessTable> instance(
+        []() -> std::unique_ptr<ProcessTable> { return std::make_unique<ProcFsTable>(); });
     return instance;
 }
 

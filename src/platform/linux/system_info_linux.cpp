@@ -37,9 +37,8 @@ public:
 };
 
 Provider<SystemInfo>& provider() {
-    static Provider<SystemInfo> instance([]() -> std::unique_ptr<SystemInfo> {
-        return std::make_unique<LinuxSystemInfo>();
-    });
+    static Provider<SystemInfo> instance(
+        []() -> std::unique_ptr<SystemInfo> { return std::make_unique<LinuxSystemInfo>(); });
     return instance;
 }
 
