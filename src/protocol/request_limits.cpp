@@ -17,7 +17,7 @@ int timeoutForRoute(int route) {
     switch (route) {
         case rrDuneStatus:
         case rrZidooStatus:
-        case rrZippitiStatus:
+        case rrZappitiStatus:
             return limits().probeTimeoutMs;
         case rrNone:
             return limits().pushTimeoutMs;

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 // Reply routes: which main-thread handler gets a request's answer.
-enum TReplyRoute { rrLoadMemo = 0, rrDuneStatus = 1, rrZidooStatus = 2, rrZippitiStatus = 3, rrNone = 10 };
+enum TReplyRoute { rrLoadMemo = 0, rrDuneStatus = 1, rrZidooStatus = 2, rrZappitiStatus = 3, rrNone = 10 };
 // Request methods of the transport.
 enum TRequestMethod { rmGet = 0, rmPost = 10 };
 

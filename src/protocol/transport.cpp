@@ -48,7 +48,7 @@ public:
     QUrl url;
     THttpExchange* exchange = nullptr;
 
-    bool isProbe() const { return nSend_Par >= rrDuneStatus && nSend_Par <= rrZippitiStatus; }
+    bool isProbe() const { return nSend_Par >= rrDuneStatus && nSend_Par <= rrZappitiStatus; }
 
     // Hands the answer to the handler of its route, while a window takes answers.
     void Deliver() {
@@ -67,7 +67,7 @@ public:
                 case rrZidooStatus:
                     handler->ZidooStatus(sHost, sTextMemo);
                     break;
-                case rrZippitiStatus:
+                case rrZappitiStatus:
                     handler->ZippitiStatus(sHost, sTextMemo);
                     break;
                 default:

@@ -93,6 +93,8 @@ qint64 Device::now() const {
         .count();
 }
 
+DeviceAnswer notFound() { return {404, "text/plain; charset=utf-8", "Not Found\n", {}}; }
+
 QByteArray xmlEscape(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
 
 QByteArray jsonString(const QString& text) {

@@ -16,6 +16,7 @@ struct DeviceAnswer {
     int status = 200;
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
+    QByteArray extraHeaders;  // further header lines, "Name: value\r\n" each
 };
 
 // A request target split into its path and its decoded query parameters.
@@ -76,6 +77,9 @@ private:
     std::function<qint64()> m_clock;
     qint64 m_bufferingMs = 0;
 };
+
+// The answer to a path the device does not serve.
+DeviceAnswer notFound();
 
 // Writers for the answer forms.
 QByteArray xmlEscape(const QString& text);

@@ -148,7 +148,7 @@ DeviceAnswer DuneDevice::answer(const QByteArray& method, const QByteArray& rawT
     Q_UNUSED(body);
     const RequestTarget target(rawTarget);
     if (method != "GET" || target.path != u"/cgi-bin/do"_s) {
-        return {404, "text/plain; charset=utf-8", "Not Found\n"};
+        return notFound();
     }
     settle();
     const bool json = target.param(u"result_syntax"_s).startsWith(u"json"_s);

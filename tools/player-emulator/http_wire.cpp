@@ -104,6 +104,8 @@ QByteArray reasonPhrase(int status) {
             return "OK";
         case 400:
             return "Bad Request";
+        case 302:
+            return "Found";
         case 403:
             return "Forbidden";
         case 404:
@@ -123,13 +125,16 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-QByteArray httpAnswerHead(int status, const QByteArray& contentType, qint64 contentLength) {
+QByteArray httpAnswerHead(int status, const QByteArray& contentType, qint64 contentLength,
+                          const QByteArray& extraHeaders) {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\nContent-Type: " + contentType +
-           "\r\nContent-Length: " + QByteArray::number(contentLength) + "\r\nConnection: close\r\n\r\n";
+           "\r\nContent-Length: " + QByteArray::number(contentLength) + "\r\nConnection: close\r\n" + extraHeaders +
+           "\r\n";
 }
 
-QByteArray httpAnswer(int status, const QByteArray& contentType, const QByteArray& body) {
-    return httpAnswerHead(status, contentType, body.size()) + body;
+QByteArray httpAnswer(int status, const QByteArray& contentType, const QByteArray& body,
+                      const QByteArray& extraHeaders) {
+    return httpAnswerHead(status, contentType, body.size(), extraHeaders) + body;
 }
 
 }  // namespace emulator

@@ -46,11 +46,14 @@ private:
     int m_failureStatus = 0;
 };
 
-// A complete answer: status line, the given headers, Content-Length,
-// "Connection: close", and the body.
-QByteArray httpAnswer(int status, const QByteArray& contentType, const QByteArray& body);
+// A complete answer: status line, Content-Type, Content-Length,
+// "Connection: close", any further header lines ("Name: value\r\n" each),
+// and the body.
+QByteArray httpAnswer(int status, const QByteArray& contentType, const QByteArray& body,
+                      const QByteArray& extraHeaders = {});
 // The status line and headers alone, announcing `contentLength` bytes.
-QByteArray httpAnswerHead(int status, const QByteArray& contentType, qint64 contentLength);
+QByteArray httpAnswerHead(int status, const QByteArray& contentType, qint64 contentLength,
+                          const QByteArray& extraHeaders = {});
 QByteArray reasonPhrase(int status);
 
 }  // namespace emulator

@@ -211,13 +211,14 @@ void PlayerEmulator::answerNormally(QTcpSocket* socket, const RecordedRequest& r
         QMutexLocker lock(&m_mutex);
         canned = m_canned;
     }
-    const DeviceAnswer answer = canned ? DeviceAnswer{canned->status, canned->contentType, canned->body}
-                                       : m_device->answer(request.method, request.target, request.body);
+    const DeviceAnswer answer = canned
+                                    ? DeviceAnswer{canned->status, canned->contentType, canned->body, canned->extraHeaders}
+                                    : m_device->answer(request.method, request.target, request.body);
     if (cutShort) {
-        socket->write(httpAnswerHead(answer.status, answer.contentType, answer.body.size() + 1));
+        socket->write(httpAnswerHead(answer.status, answer.contentType, answer.body.size() + 1, answer.extraHeaders));
         socket->write(answer.body.first(answer.body.size() / 2));
     } else {
-        socket->write(httpAnswer(answer.status, answer.contentType, answer.body));
+        socket->write(httpAnswer(answer.status, answer.contentType, answer.body, answer.extraHeaders));
     }
     socket->disconnectFromHost();
 }

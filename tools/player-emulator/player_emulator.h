@@ -53,6 +53,7 @@ struct CannedAnswer {
     int status = 200;
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
+    QByteArray extraHeaders;  // further header lines, "Name: value\r\n" each
 };
 
 // A Dune HD, Zidoo or Zappiti player on a loopback address: a small HTTP/1.1

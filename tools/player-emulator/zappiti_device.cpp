@@ -106,7 +106,7 @@ DeviceAnswer ZappitiDevice::answer(const QByteArray& method, const QByteArray& r
     Q_UNUSED(body);
     const RequestTarget target(rawTarget);
     if (method != "GET") {
-        return {404, "text/plain; charset=utf-8", "Not Found\n"};
+        return notFound();
     }
     if (target.path == u"/remoteCmd"_s) {
         const QString key = target.param(u"command"_s);
@@ -125,7 +125,7 @@ DeviceAnswer ZappitiDevice::answer(const QByteArray& method, const QByteArray& r
         }
         return list(statusPairs());
     }
-    return {404, "text/plain; charset=utf-8", "Not Found\n"};
+    return notFound();
 }
 
 }  // namespace emulator

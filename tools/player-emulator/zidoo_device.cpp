@@ -68,14 +68,14 @@ void ZidooDevice::pressKey(const QString& key) {
 }
 
 DeviceAnswer ZidooDevice::json(const QByteArray& pairs) const {
-    return {200, "application/json; charset=utf-8", '{' + pairs + '}'};
+    return {200, "application/json; charset=utf-8", '{' + pairs + '}', {}};
 }
 
 DeviceAnswer ZidooDevice::answer(const QByteArray& method, const QByteArray& rawTarget, const QByteArray& body) {
     Q_UNUSED(body);
     const RequestTarget target(rawTarget);
     if (method != "GET") {
-        return {404, "text/plain; charset=utf-8", "Not Found\n"};
+        return notFound();
     }
     settle();
     const qint64 t = now();
@@ -125,7 +125,7 @@ DeviceAnswer ZidooDevice::answer(const QByteArray& method, const QByteArray& raw
         openFile(file);
         return json(kOk);
     }
-    return {404, "text/plain; charset=utf-8", "Not Found\n"};
+    return notFound();
 }
 
 }  // namespace emulator
