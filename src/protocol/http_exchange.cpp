@@ -12,22 +12,33 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The headers and settings every request carries, made once: a request is
+// a copy of it with its own URL.
+const QNetworkRequest& requestTemplate() {
+    static const QNetworkRequest request = []() {
+        QNetworkRequest r;
+        r.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+        r.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+        // One request per connection, the answer exactly as sent.
+        r.setRawHeader("Connection", "close");
+        r.setRawHeader("Accept-Encoding", "identity");
+        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        return r;
+    }();
+    return request;
+}
+
 QNetworkRequest clientRequest(const QUrl& url, int method) {
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
-    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
-    // One request per connection, the answer exactly as sent.
-    request.setRawHeader("Connection", "close");
-    request.setRawHeader("Accept-Encoding", "identity");
+    QNetworkRequest request = requestTemplate();
+    request.setUrl(url);
     if (method == rmPost) {
         request.setRawHeader("Content-Type", "application/text; charset=utf-8");
     }
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     return request;
 }
 
