@@ -213,16 +213,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("route");
         QTest::addColumn<QString>("message");
-        const QList<QPair<int, QString>> routes = {{rrLoadMemo, u"general"_s}, {rrDuneStatus, u"probe"_s}};
+        const QList<QPair<int, const char*>> routes = {{rrLoadMemo, "general"}, {rrDuneStatus, "probe"}};
         for (const auto& [route, name] : routes) {
-            const auto row = [&name](const char* fault) { return qPrintable(name + u", "_s + QLatin1StringView(fault)); };
-            QTest::newRow(row("404")) << int(Fault::HttpError) << route << u"HTTP/1.1 404 Not Found"_s;
-            QTest::newRow(row("closed at once")) << int(Fault::CloseWithoutAnswer) << route << QString();
-            QTest::newRow(row("closed mid-answer")) << int(Fault::CloseMidAnswer) << route << QString();
-            QTest::newRow(row("10 MB garbage")) << int(Fault::Garbage) << route << QString();
-            QTest::newRow(row("10 MB garbage body")) << int(Fault::GarbageBody) << route << u"Answer larger than"_s;
-            QTest::newRow(row("never answers")) << int(Fault::NoAnswer) << route << u"No complete answer within"_s;
-            QTest::newRow(row("nothing listens")) << -1 << route << QString();
+            QTest::addRow("%s, 404", name) << int(Fault::HttpError) << route << u"HTTP/1.1 404 Not Found"_s;
+            QTest::addRow("%s, closed at once", name) << int(Fault::CloseWithoutAnswer) << route << QString();
+            QTest::addRow("%s, closed mid-answer", name) << int(Fault::CloseMidAnswer) << route << QString();
+            QTest::addRow("%s, 10 MB garbage", name) << int(Fault::Garbage) << route << QString();
+            QTest::addRow("%s, 10 MB garbage body", name)
+                << int(Fault::GarbageBody) << route << u"Answer larger than"_s;
+            QTest::addRow("%s, never answers", name) << int(Fault::NoAnswer) << route << u"No complete answer within"_s;
+            QTest::addRow("%s, nothing listens", name) << -1 << route << QString();
         }
     }
     void failedRequests() {
