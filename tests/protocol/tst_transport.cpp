@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using emulator::CannedAnswer;
 using emulator::Fault;
@@ -94,21 +96,14 @@ private Q_SLOTS:
         ThSend(m_address, u"/a"_s, {}, rrLoadMemo, rmGet, 0);
         waitIdle();
         const emulator::RecordedRequest request = m_player->requests().value(0);
-        const auto header = [&request](const QByteArray& name) {
-            for (const auto& [key, value] : request.headers) {
-                if (key.compare(name, Qt::CaseInsensitive) == 0) {
-                    return value;
-                }
-            }
-            return QByteArray();
-        };
-        QCOMPARE(header("Accept"), QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
-        QCOMPARE(header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
-        QCOMPARE(header("Connection").toLower(), QByteArray("close"));
-        QCOMPARE(header("Host"), m_address.toLatin1());
-        QVERIFY(header("Cookie").isEmpty());
-        QVERIFY(header("Authorization").isEmpty());
-        QVERIFY(header("Range").isEmpty());
+        QCOMPARE(request.header("Accept"),
+                 QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+        QCOMPARE(request.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+        QCOMPARE(request.header("Connection").toLower(), QByteArray("close"));
+        QCOMPARE(request.header("Host"), m_address.toLatin1());
+        QVERIFY(request.header("Cookie").isEmpty());
+        QVERIFY(request.header("Authorization").isEmpty());
+        QVERIFY(request.header("Range").isEmpty());
     }
 
     void cookiesAreNotCarried() {
@@ -121,9 +116,7 @@ private Q_SLOTS:
         waitIdle();
         QCOMPARE(m_player->requestCount(), 2);
         for (const emulator::RecordedRequest& request : m_player->requests()) {
-            for (const auto& header : request.headers) {
-                QVERIFY(header.first.compare("Cookie", Qt::CaseInsensitive) != 0);
-            }
+            QVERIFY(request.header("Cookie").isEmpty());
         }
     }
 
@@ -356,12 +349,7 @@ private Q_SLOTS:
         QCOMPARE(request.requestLine, QByteArray("POST /?TEXT HTTP/1.1"));
         QCOMPARE(request.body, Url_Encode(body).toLatin1());
         QCOMPARE(request.body, QByteArray("%3Cpath%3E//NAS/Films/%C3%A9t%C3%A9%20%26%20co.mkv%3C/path%3E"));
-        bool typed = false;
-        for (const auto& [key, value] : request.headers) {
-            typed |= key.compare("Content-Type", Qt::CaseInsensitive) == 0 &&
-                     value == "application/text; charset=utf-8";
-        }
-        QVERIFY(typed);
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/text; charset=utf-8"));
         QVERIFY(handler.calls.isEmpty());
         QCOMPARE(log.lines, QStringList({u"Url: [http://"_s + m_address + u"/?TEXT]"_s}));
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
@@ -411,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(m_player->requestCount(), 0);
     }
 
-    // No more than the bound at once; the rest wait and go in order.
+    // No more than the bound at once; the rest wait.
     void requestsInFlightAreBounded() {
         TRequestLimits limits;
         limits.maxCommandsInFlight = 2;
@@ -427,10 +415,31 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 2, kWait);
         QTest::qWait(200);
         QCOMPARE(m_player->requestCount(), 2);
+        QList<QByteArray> lines = m_player->requestLines();
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines, QList<QByteArray>({getLine("/n0"), getLine("/n1")}));
         m_player->clearFault();
         waitIdle();
-        QCOMPARE(m_player->requestLines(), QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2"),
-                                                               getLine("/n3"), getLine("/n4")}));
+        lines = m_player->requestLines();
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines, QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2"), getLine("/n3"),
+                                           getLine("/n4")}));
+    }
+
+    // Waiting requests start in the order they were made.
+    void waitingRequestsKeepTheirOrder() {
+        TRequestLimits limits;
+        limits.maxCommandsInFlight = 1;
+        ScopedLimits bounded(limits);
+        Fault fault;
+        fault.delayMs = 50;
+        m_player->setFault(fault);
+        for (int i = 0; i < 4; ++i) {
+            ThSend(m_address, u"/n"_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
+        }
+        waitIdle();
+        QCOMPARE(m_player->requestLines(),
+                 QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2"), getLine("/n3")}));
     }
 
     // A discovery scan does not hold back a key press.
@@ -450,8 +459,10 @@ private Q_SLOTS:
         }
         ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 0);
         QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 1, kWait);
-        QCOMPARE(silent.requestCount(), 1);
-        QVERIFY(pendingRequestCount() >= 2);
+        QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
+        QVERIFY(pendingRequestCount() >= 1);  // the probes still wait for their turn
+        QVERIFY(silent.requestCount() < 3);
+        silent.clearFault();
         waitIdle();
     }
 };

@@ -144,8 +144,9 @@ void PlayerEmulator::readFrom(QTcpSocket* socket, Connection& connection) {
         return;
     }
     connection.answered = true;
-    const WireRequest& wire = connection.parser.request();
-    const RecordedRequest request{wire.requestLine, wire.method, wire.target, wire.headers, wire.body, steadyNs()};
+    RecordedRequest request;
+    static_cast<WireRequest&>(request) = connection.parser.request();
+    request.receivedNs = steadyNs();
     {
         QMutexLocker lock(&m_mutex);
         m_requests.append(request);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device.h"
+#include "http_wire.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -39,13 +40,8 @@ struct Fault {
 };
 
 // One request as the emulator received it.
-struct RecordedRequest {
-    QByteArray requestLine;  // the raw request line, without its line end
-    QByteArray method;
-    QByteArray target;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    qint64 receivedNs = 0;  // steady clock, when the request line had arrived in full
+struct RecordedRequest : WireRequest {
+    qint64 receivedNs = 0;  // steady clock, when the request had arrived in full
 };
 
 // An answer given to every request instead of the device's own.
