@@ -1,0 +1,27 @@
+#include "request_limits.h"
+
+namespace {
+
+TRequestLimits& limits() {
+    static TRequestLimits instance;
+    return instance;
+}
+
+}  // namespace
+
+const TRequestLimits& requestLimits() { return limits(); }
+
+void setRequestLimits(const TRequestLimits& newLimits) { limits() = newLimits; }
+
+int timeoutForRoute(int route) {
+    switch (route) {
+        case rrDuneStatus:
+        case rrZidooStatus:
+        case rrZappitiStatus:
+            return limits().probeTimeoutMs;
+        case rrNone:
+            return limits().pushTimeoutMs;
+        default:
+            return limits().commandTimeoutMs;
+    }
+}

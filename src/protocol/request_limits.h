@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Reply routes: which main-thread handler gets a request's answer.
+enum TReplyRoute { rrLoadMemo = 0, rrDuneStatus = 1, rrZidooStatus = 2, rrZappitiStatus = 3, rrNone = 10 };
+// Request methods of the transport.
+enum TRequestMethod { rmGet = 0, rmPost = 10 };
+
+// The one place for the transport's time-outs and bounds. Each time-out covers
+// a whole request, from its start on the wire to the end of its answer.
+struct TRequestLimits {
+    int commandTimeoutMs = 5000;              // commands, status polls, Send_Get
+    int probeTimeoutMs = 1500;                // discovery probes (routes 1 to 3)
+    int pushTimeoutMs = 2000;                 // the status push (route 10)
+    int maxCommandsInFlight = 32;             // routes 0 and 10; the rest wait in order
+    int maxProbesInFlight = 128;              // routes 1 to 3, in a queue of their own
+    qint64 maxAnswerBytes = 4 * 1024 * 1024;  // a player answer is a few kilobytes
+};
+
+const TRequestLimits& requestLimits();
+// Tests shorten the time-outs; the transport reads the limits at each start.
+void setRequestLimits(const TRequestLimits& limits);
+
+// The time-out of a request on `route`.
+int timeoutForRoute(int route);

@@ -1,0 +1,471 @@
+#include "main_settings.h"
+#include "player_emulator.h"
+#include "protocol_fixtures.h"
+#include "transport.h"
+#include "url_codec.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using emulator::CannedAnswer;
+using emulator::Fault;
+using emulator::PlayerEmulator;
+
+namespace {
+
+constexpr int kWait = 15000;  // generous: the tests also run under sanitizers, in parallel
+
+QByteArray getLine(const QByteArray& target) { return "GET " + target + " HTTP/1.1"; }
+
+// A loopback port on which nothing listens.
+quint16 closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+}  // namespace
+
+class TestTransport : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PlayerEmulator> m_player;
+    QString m_address;
+
+    void waitIdle() { QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait); }
+
+private Q_SLOTS:
+    void init() {
+        Main_Settings = T_Main_Settings();
+        m_player = std::make_unique<PlayerEmulator>(emulator::Family::Dune);
+        QVERIFY(m_player->listen());
+        m_address = m_player->hostAndPort();
+    }
+    void cleanup() {
+        waitIdle();
+        m_player.reset();
+    }
+
+    // What goes on the wire is the path plus the encoded payload, byte for byte.
+    void requestLineIsPathPlusEncodedPayload_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("key") << u"/cgi-bin/do?cmd=ir_code&ir_code="_s << u"B748BF00"_s
+                             << QByteArray("/cgi-bin/do?cmd=ir_code&ir_code=B748BF00");
+        QTest::newRow("backslash and ampersand") << u"/x?t="_s << uR"(a\b&c)"_s << QByteArray("/x?t=a/b%26c");
+        QTest::newRow("per cent") << u"/x?t="_s << u"100%"_s << QByteArray("/x?t=100%25");
+        QTest::newRow("plus") << u"/x?t="_s << u"x+y=z"_s << QByteArray("/x?t=x%2By=z");
+        QTest::newRow("apostrophe and dollar") << u"/x?t="_s << u"it's $5"_s << QByteArray("/x?t=it%27s%20%245");
+        QTest::newRow("tags") << u"/x?t="_s << u"<a>b c</a>"_s << QByteArray("/x?t=%3Ca%3Eb%20c%3C/a%3E");
+        QTest::newRow("e acute") << u"/x?t="_s << u"\u00E9"_s << QByteArray("/x?t=%C3%A9");
+        QTest::newRow("every escaped ascii")
+            << u"/x?t="_s << u"*<>#%\"{}|^[]` \t"_s << QByteArray("/x?t=%2A%3C%3E%23%25%22%7B%7D%7C%5E%5B%5D%60%20%09");
+        QTest::newRow("unreserved stay") << u"/x?t="_s << u"~-._!(),:;=?@/"_s << QByteArray("/x?t=~-._!(),:;=?@/");
+        QTest::newRow("non-ascii path") << u"/Wiedergabe \u00E9/seekTo?positon="_s << u"15"_s
+                                        << QByteArray("/Wiedergabe%20%C3%A9/seekTo?positon=15");
+        QTest::newRow("cyrillic payload")
+            << u"/x?t="_s << u"\u0424\u0438\u043B\u044C\u043C"_s << QByteArray("/x?t=%D0%A4%D0%B8%D0%BB%D1%8C%D0%BC");
+        QTest::newRow("emoji") << u"/x?t="_s << u"\U0001F3AC"_s << QByteArray("/x?t=%F0%9F%8E%AC");
+        QTest::newRow("encoded json parameter")
+            << u"/cgi-bin/do?cmd=ui_state&result_syntax=json"_s << u"&result_syntax=json"_s
+            << QByteArray("/cgi-bin/do?cmd=ui_state&result_syntax=json%26result_syntax=json");
+    }
+    void requestLineIsPathPlusEncodedPayload() {
+        QFETCH(QString, path);
+        QFETCH(QString, payload);
+        QFETCH(QByteArray, target);
+        if (!path.contains(u'\u00E9')) {
+            QCOMPARE(path.toLatin1() + Url_Encode(payload).toLatin1(), target);
+        }
+        ThSend(m_address, path, payload, rrLoadMemo, rmGet, 1);
+        Send_Get(m_address, path, payload);
+        waitIdle();
+        QCOMPARE(m_player->requestLines(), QList<QByteArray>({getLine(target), getLine(target)}));
+    }
+
+    void clientHeaders() {
+        CannedAnswer answer;
+        answer.body = "ok";
+        m_player->setCannedAnswer(answer);
+        ThSend(m_address, u"/a"_s, {}, rrLoadMemo, rmGet, 0);
+        waitIdle();
+        const emulator::RecordedRequest request = m_player->requests().value(0);
+        QCOMPARE(request.header("Accept"),
+                 QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+        QCOMPARE(request.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+        QCOMPARE(request.header("Connection").toLower(), QByteArray("close"));
+        QCOMPARE(request.header("Host"), m_address.toLatin1());
+        QVERIFY(request.header("Cookie").isEmpty());
+        QVERIFY(request.header("Authorization").isEmpty());
+        QVERIFY(request.header("Range").isEmpty());
+    }
+
+    void cookiesAreNotCarried() {
+        CannedAnswer answer;
+        answer.extraHeaders = "Set-Cookie: session=42; Path=/\r\n";
+        m_player->setCannedAnswer(answer);
+        ThSend(m_address, u"/first"_s, {}, rrLoadMemo, rmGet, 0);
+        waitIdle();
+        ThSend(m_address, u"/second"_s, {}, rrLoadMemo, rmGet, 0);
+        waitIdle();
+        QCOMPARE(m_player->requestCount(), 2);
+        for (const emulator::RecordedRequest& request : m_player->requests()) {
+            QVERIFY(request.header("Cookie").isEmpty());
+        }
+    }
+
+    void redirectIsNotFollowed() {
+        RecordingHandler handler;
+        LogCapture log;
+        CannedAnswer answer;
+        answer.status = 302;
+        answer.extraHeaders = "Location: /elsewhere\r\n";
+        m_player->setCannedAnswer(answer);
+        ThSend(m_address, u"/moved"_s, {}, rrLoadMemo, rmGet, 0);
+        waitIdle();
+        QCOMPARE(m_player->requestLines(), QList<QByteArray>({getLine("/moved")}));
+        QCOMPARE(Main_Settings.s_Error_HTTP, u"5010"_s);
+        QVERIFY(handler.calls.isEmpty());
+        QCOMPARE(log.startingWith(u"Error: [5010]"_s).size(), 1);
+    }
+
+    // Each route's answer reaches its handler with "http://" + address and the
+    // path without the encoded payload; the body's lines end in CR LF.
+    void routesDeliverToTheirHandlers_data() {
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QString>("handlerName");
+        QTest::newRow("general answer") << int(rrLoadMemo) << u"LoadMemo"_s;
+        QTest::newRow("Dune HD probe") << int(rrDuneStatus) << u"DuneStatus"_s;
+        QTest::newRow("Zidoo probe") << int(rrZidooStatus) << u"ZidooStatus"_s;
+        QTest::newRow("Zappiti probe") << int(rrZappitiStatus) << u"ZippitiStatus"_s;
+        QTest::newRow("no handler") << int(rrNone) << QString();
+    }
+    void routesDeliverToTheirHandlers() {
+        QFETCH(int, route);
+        QFETCH(QString, handlerName);
+        RecordingHandler handler;
+        CannedAnswer answer;
+        answer.body = "\xEF\xBB\xBF<r>\na\xC3\xA9\rb";
+        m_player->setCannedAnswer(answer);
+        Main_Settings.s_Error_HTTP = u"5010"_s;
+        ThSend(m_address, u"/p?q="_s, u"x y"_s, route, rmGet, 0);
+        waitIdle();
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        if (handlerName.isEmpty()) {
+            QVERIFY(handler.calls.isEmpty());
+            return;
+        }
+        QCOMPARE(handler.calls.size(), 1);
+        const HandlerCall call = handler.calls.first();
+        QCOMPARE(call.handler, handlerName);
+        QCOMPARE(call.host, u"http://"_s + m_address);
+        QCOMPARE(call.url, route == rrLoadMemo ? u"/p?q="_s : QString());
+        QCOMPARE(call.text, u"<r>\r\na\u00E9\r\nb\r\n"_s);
+    }
+
+    void withoutWindowAnswersAreDropped() {
+        LogCapture log;
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 1);
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        waitIdle();
+        QCOMPARE(m_player->requestCount(), 2);
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        QVERIFY(log.startingWith(u"Error:"_s).isEmpty());
+    }
+
+    void emptyAddressSendsNothing() {
+        RecordingHandler handler;
+        LogCapture log;
+        Main_Settings.s_Error_HTTP = u"5008"_s;
+        ThSend(QString(), u"/a"_s, u"b"_s, rrLoadMemo, rmGet, 1);
+        Send_Get(QString(), u"/a"_s, u"b"_s);
+        QCOMPARE(pendingRequestCount(), 0);
+        QTest::qWait(50);
+        QCOMPARE(m_player->requestCount(), 0);
+        QVERIFY(log.lines.isEmpty());
+        QCOMPARE(Main_Settings.s_Error_HTTP, u"5008"_s);
+    }
+
+    void urlLineOnlyWithTheLogFlag() {
+        LogCapture log;
+        ThSend(m_address, u"/a?b="_s, u"c d"_s, rrLoadMemo, rmGet, 1);
+        ThSend(m_address, u"/e"_s, {}, rrDuneStatus, rmGet, 0);
+        waitIdle();
+        QCOMPARE(log.startingWith(u"Url: "_s), QStringList({u"Url: [http://"_s + m_address + u"/a?b=c%20d]"_s}));
+    }
+
+    // A player that fails in any way: no crash, the error code, the log line
+    // for a general request only, nothing delivered, and the next request works.
+    void failedRequests_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QString>("message");
+        const QList<QPair<int, const char*>> routes = {{rrLoadMemo, "general"}, {rrDuneStatus, "probe"}};
+        for (const auto& [route, name] : routes) {
+            QTest::addRow("%s, 404", name) << int(Fault::HttpError) << route << u"HTTP/1.1 404 Not Found"_s;
+            QTest::addRow("%s, closed at once", name) << int(Fault::CloseWithoutAnswer) << route << QString();
+            QTest::addRow("%s, closed mid-answer", name) << int(Fault::CloseMidAnswer) << route << QString();
+            QTest::addRow("%s, 10 MB garbage", name) << int(Fault::Garbage) << route << QString();
+            QTest::addRow("%s, 10 MB garbage body", name)
+                << int(Fault::GarbageBody) << route << u"Answer larger than"_s;
+            QTest::addRow("%s, never answers", name) << int(Fault::NoAnswer) << route << u"No complete answer within"_s;
+            QTest::addRow("%s, nothing listens", name) << -1 << route << QString();
+        }
+    }
+    void failedRequests() {
+        QFETCH(int, kind);
+        QFETCH(int, route);
+        QFETCH(QString, message);
+        TRequestLimits limits;
+        limits.commandTimeoutMs = 1000;
+        limits.probeTimeoutMs = 1000;
+        std::optional<ScopedLimits> shortTimeouts(limits);
+        RecordingHandler handler;
+        LogCapture log;
+        Fault fault;
+        fault.kind = Fault::Kind(std::max(kind, 0));
+        fault.status = 404;
+        m_player->setFault(fault);
+        const QString address = kind < 0 ? u"127.0.0.1:"_s + QString::number(closedPort()) : m_address;
+
+        ThSend(address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        waitIdle();
+        QCOMPARE(Main_Settings.s_Error_HTTP, u"5010"_s);
+        QVERIFY(handler.calls.isEmpty());
+        const QStringList errors = log.startingWith(u"Error: "_s);
+        if (route == rrLoadMemo) {
+            QCOMPARE(errors.size(), 1);
+            const QString prefix = u"Error: [5010] [http://"_s + address + u"/cgi-bin/do?cmd=status] ["_s;
+            QVERIFY2(errors.first().startsWith(prefix + message), qPrintable(errors.first()));
+            QVERIFY(errors.first().endsWith(u']'));
+        } else {
+            QVERIFY(log.lines.isEmpty());
+        }
+
+        shortTimeouts.reset();
+        m_player->clearFault();
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        waitIdle();
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        QCOMPARE(handler.calls.size(), 1);
+        QVERIFY(handler.calls.first().text.contains(u"protocol_version"_s));
+    }
+
+    void synchronousFailure_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("404") << int(Fault::HttpError) << u"HTTP/1.1 404 Not Found"_s;
+        QTest::newRow("garbage") << int(Fault::Garbage) << QString();
+        QTest::newRow("never answers") << int(Fault::NoAnswer) << u"No complete answer within 1000 ms"_s;
+    }
+    void synchronousFailure() {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        TRequestLimits limits;
+        limits.commandTimeoutMs = 1000;
+        std::optional<ScopedLimits> shortTimeouts(limits);
+        RecordingHandler handler;
+        LogCapture log;
+        Fault fault;
+        fault.kind = Fault::Kind(kind);
+        fault.status = 404;
+        m_player->setFault(fault);
+
+        QElapsedTimer clock;
+        clock.start();
+        Send_Get(m_address, u"/cgi-bin/do?cmd=get_text"_s, u"a b"_s);
+        // Never much longer than the time-out, however the player behaves.
+        QVERIFY2(clock.elapsed() < 1000 + 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
+        QVERIFY(handler.calls.isEmpty());
+        QCOMPARE(log.lines.size(), 2);
+        QVERIFY2(log.lines[0].startsWith(u"Error: [5011] ["_s + message), qPrintable(log.lines[0]));
+        QVERIFY(log.lines[1].startsWith(u"EHttpRequestError\r\nMessage:"_s + message));
+        QVERIFY(log.lines[1].endsWith(u"\r\nhttp://"_s + m_address + u"/cgi-bin/do?cmd=get_texta%20b"_s));
+
+        shortTimeouts.reset();
+        m_player->clearFault();
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        QCOMPARE(handler.calls.size(), 1);
+        QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
+    }
+
+    // The answer is handled before Send_Get returns.
+    void synchronousAnswerIsHandledBeforeReturn() {
+        RecordingHandler handler;
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        QCOMPARE(handler.calls.size(), 1);
+        QCOMPARE(handler.calls.first().url, u"/cgi-bin/do?cmd=status"_s);
+        QCOMPARE(handler.calls.first().host, u"http://"_s + m_address);
+    }
+
+    void synchronousHandlerFailureIsASynchronousFailure() {
+        RecordingHandler handler;
+        handler.failNext = true;
+        LogCapture log;
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
+        QCOMPARE(log.startingWith(u"Error: [5011] [handler failed]"_s).size(), 1);
+    }
+
+    void handlerFailure_data() {
+        QTest::addColumn<int>("route");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("general answer") << int(rrLoadMemo) << true;
+        QTest::newRow("probe") << int(rrZidooStatus) << false;
+    }
+    void handlerFailure() {
+        QFETCH(int, route);
+        QFETCH(bool, logged);
+        RecordingHandler handler;
+        handler.failNext = true;
+        LogCapture log;
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        waitIdle();
+        QCOMPARE(log.lines, logged ? QStringList({u"Error: [5065] [handler failed]"_s}) : QStringList());
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        waitIdle();
+        QCOMPARE(handler.calls.size(), 2);
+    }
+
+    void statusPush() {
+        RecordingHandler handler;
+        LogCapture log;
+        CannedAnswer answer;
+        answer.body = "Ok";
+        m_player->setCannedAnswer(answer);
+        const QString body = u"<path>\\\\NAS\\Films\\\u00E9t\u00E9 & co.mkv</path>"_s;
+        ThSend(m_address, u"/?TEXT"_s, body, rrNone, rmPost, 1);
+        waitIdle();
+        const emulator::RecordedRequest request = m_player->requests().value(0);
+        QCOMPARE(request.requestLine, QByteArray("POST /?TEXT HTTP/1.1"));
+        QCOMPARE(request.body, Url_Encode(body).toLatin1());
+        QCOMPARE(request.body, QByteArray("%3Cpath%3E//NAS/Films/%C3%A9t%C3%A9%20%26%20co.mkv%3C/path%3E"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/text; charset=utf-8"));
+        QVERIFY(handler.calls.isEmpty());
+        QCOMPARE(log.lines, QStringList({u"Url: [http://"_s + m_address + u"/?TEXT]"_s}));
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+    }
+
+    void failedStatusPush() {
+        RecordingHandler handler;
+        LogCapture log;
+        const QString address = u"127.0.0.1:"_s + QString::number(closedPort());
+        ThSend(address, u"/?TEXT"_s, u"<a>1</a>"_s, rrNone, rmPost, 1);
+        waitIdle();
+        QCOMPARE(Main_Settings.s_Error_HTTP, u"5008"_s);
+        const QStringList errors = log.startingWith(u"Error: "_s);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(u"Error: [5008] [http://"_s + address + u"/?TEXT] ["_s),
+                 qPrintable(errors.first()));
+        QVERIFY(handler.calls.isEmpty());
+    }
+
+    // An address or path that cannot go on the wire as built is not sent.
+    void unsendableRequests_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("port out of range") << u"127.0.0.1:99999"_s << u"/a"_s;
+        QTest::newRow("path in the address") << u"127.0.0.1/x"_s << u"/a"_s;
+        QTest::newRow("user in the address") << u"me@127.0.0.1"_s << u"/a"_s;
+        QTest::newRow("empty segment") << QString() << u"//seekTo?positon=5"_s;
+        QTest::newRow("dot segment") << QString() << u"/a/../b"_s;
+    }
+    void unsendableRequests() {
+        QFETCH(QString, address);
+        QFETCH(QString, path);
+        if (address.isEmpty()) {
+            address = m_address;
+        }
+        LogCapture log;
+        ThSend(address, path, u"p"_s, rrLoadMemo, rmGet, 0);
+        ThSend(address, path, u"p"_s, rrDuneStatus, rmGet, 0);
+        QCOMPARE(pendingRequestCount(), 0);
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        QCOMPARE(log.lines.size(), 1);
+        QVERIFY2(log.lines.first().startsWith(u"Error: [5005] [http://"_s + address + path + u"p] ["_s),
+                 qPrintable(log.lines.first()));
+        Send_Get(address, path, u"p"_s);
+        QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
+        QTest::qWait(50);
+        QCOMPARE(m_player->requestCount(), 0);
+    }
+
+    // No more than the bound at once; the rest wait.
+    void requestsInFlightAreBounded() {
+        TRequestLimits limits;
+        limits.maxCommandsInFlight = 2;
+        limits.commandTimeoutMs = 1500;
+        ScopedLimits bounded(limits);
+        Fault fault;
+        fault.kind = Fault::NoAnswer;
+        m_player->setFault(fault);
+        for (int i = 0; i < 5; ++i) {
+            ThSend(m_address, u"/n"_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
+        }
+        QCOMPARE(pendingRequestCount(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 2, kWait);
+        QTest::qWait(200);
+        QCOMPARE(m_player->requestCount(), 2);
+        QList<QByteArray> lines = m_player->requestLines();
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines, QList<QByteArray>({getLine("/n0"), getLine("/n1")}));
+        m_player->clearFault();
+        waitIdle();
+        lines = m_player->requestLines();
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines,
+                 QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2"), getLine("/n3"), getLine("/n4")}));
+    }
+
+    // Waiting requests start in the order they were made.
+    void waitingRequestsKeepTheirOrder() {
+        TRequestLimits limits;
+        limits.maxCommandsInFlight = 1;
+        ScopedLimits bounded(limits);
+        Fault fault;
+        fault.delayMs = 50;
+        m_player->setFault(fault);
+        for (int i = 0; i < 4; ++i) {
+            ThSend(m_address, u"/n"_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
+        }
+        waitIdle();
+        QCOMPARE(m_player->requestLines(),
+                 QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2"), getLine("/n3")}));
+    }
+
+    // A discovery scan does not hold back a key press.
+    void probesHaveTheirOwnQueue() {
+        TRequestLimits limits;
+        limits.maxProbesInFlight = 1;
+        limits.probeTimeoutMs = 2000;
+        ScopedLimits bounded(limits);
+        PlayerEmulator silent(emulator::Family::Zidoo);
+        QVERIFY(silent.listen());
+        Fault fault;
+        fault.kind = Fault::NoAnswer;
+        silent.setFault(fault);
+        RecordingHandler handler;
+        for (int i = 0; i < 3; ++i) {
+            ThSend(silent.hostAndPort(), u"/ZidooControlCenter/getModel"_s, {}, rrZidooStatus, rmGet, 0);
+        }
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 1, kWait);
+        QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
+        QVERIFY(pendingRequestCount() >= 1);  // the probes still wait for their turn
+        QVERIFY(silent.requestCount() < 3);
+        silent.clearFault();
+        waitIdle();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransport)
+#include "tst_transport.moc"

@@ -1,0 +1,227 @@
+#include "player_emulator.h"
+
+#include "dune_device.h"
+#include "http_wire.h"
+#include "zappiti_device.h"
+#include "zidoo_device.h"
+
+#include <QMutexLocker>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace emulator {
+namespace {
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+// The parse state of one connection, held by its socket's read handler.
+struct PlayerEmulator::Connection {
+    RequestParser parser;
+    bool answered = false;
+};
+
+QByteArray garbageBytes(qint64 count) {
+    QByteArray bytes(count, Qt::Uninitialized);
+    quint32 state = 0x2545F491u;
+    for (qint64 i = 0; i < count; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = char(state & 0xFF);
+    }
+    if (count > 0) {
+        bytes[0] = '\x7F';  // never "HTTP/"
+    }
+    return bytes;
+}
+
+std::unique_ptr<Device> PlayerEmulator::makeDevice(Family family) {
+    switch (family) {
+        case Family::Zidoo:
+            return std::make_unique<ZidooDevice>();
+        case Family::Zappiti:
+            return std::make_unique<ZappitiDevice>();
+        case Family::Dune:
+            break;
+    }
+    return std::make_unique<DuneDevice>();
+}
+
+PlayerEmulator::PlayerEmulator(Family family, QObject* parent)
+    : QObject(parent), m_device(makeDevice(family)), m_server(new QTcpServer(this)) {
+    connect(m_server, &QTcpServer::newConnection, this, &PlayerEmulator::acceptConnections);
+}
+
+PlayerEmulator::~PlayerEmulator() = default;
+
+bool PlayerEmulator::listen(const QHostAddress& address, quint16 port) {
+    if (!address.isLoopback()) {
+        m_errorString = u"Refusing to listen on "_s + address.toString() + u": only loopback addresses are allowed"_s;
+        return false;
+    }
+    if (!m_server->listen(address, port)) {
+        m_errorString = m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+quint16 PlayerEmulator::port() const { return m_server->serverPort(); }
+
+QString PlayerEmulator::hostAndPort() const {
+    const QHostAddress address = m_server->serverAddress();
+    const QString host =
+        address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
+    return host + u':' + QString::number(port());
+}
+
+DuneDevice& PlayerEmulator::dune() { return dynamic_cast<DuneDevice&>(*m_device); }
+ZidooDevice& PlayerEmulator::zidoo() { return dynamic_cast<ZidooDevice&>(*m_device); }
+ZappitiDevice& PlayerEmulator::zappiti() { return dynamic_cast<ZappitiDevice&>(*m_device); }
+
+void PlayerEmulator::setFault(const Fault& fault) {
+    QMutexLocker lock(&m_mutex);
+    m_fault = fault;
+}
+
+void PlayerEmulator::setCannedAnswer(const std::optional<CannedAnswer>& answer) {
+    QMutexLocker lock(&m_mutex);
+    m_canned = answer;
+}
+
+QList<RecordedRequest> PlayerEmulator::requests() const {
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+QList<QByteArray> PlayerEmulator::requestLines() const {
+    QMutexLocker lock(&m_mutex);
+    QList<QByteArray> lines;
+    lines.reserve(m_requests.size());
+    for (const RecordedRequest& request : m_requests) {
+        lines << request.requestLine;
+    }
+    return lines;
+}
+
+int PlayerEmulator::requestCount() const {
+    QMutexLocker lock(&m_mutex);
+    return int(m_requests.size());
+}
+
+void PlayerEmulator::clearRequests() {
+    QMutexLocker lock(&m_mutex);
+    m_requests.clear();
+}
+
+void PlayerEmulator::acceptConnections() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        auto connection = std::make_shared<Connection>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection]() { readFrom(socket, *connection); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        readFrom(socket, *connection);
+    }
+}
+
+void PlayerEmulator::readFrom(QTcpSocket* socket, Connection& connection) {
+    if (connection.answered) {
+        socket->readAll();  // one request per connection: the rest is ignored
+        return;
+    }
+    const RequestParser::State state = connection.parser.feed(socket->readAll());
+    if (state == RequestParser::State::NeedMore) {
+        return;
+    }
+    connection.answered = true;
+    RecordedRequest request;
+    static_cast<WireRequest&>(request) = connection.parser.request();
+    request.receivedNs = steadyNs();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_requests.append(request);
+    }
+    Q_EMIT requestReceived(request.requestLine);
+    const int parseFailure = state == RequestParser::State::Failed ? connection.parser.failureStatus() : 0;
+    respond(socket, request, parseFailure);
+}
+
+void PlayerEmulator::respond(QTcpSocket* socket, const RecordedRequest& request, int parseFailure) {
+    Fault fault;
+    {
+        QMutexLocker lock(&m_mutex);
+        fault = m_fault;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    auto act = [this, guard, request, parseFailure, fault]() {
+        QTcpSocket* socket = guard.data();
+        if (socket == nullptr || socket->state() != QAbstractSocket::ConnectedState) {
+            return;
+        }
+        if (parseFailure != 0) {
+            socket->write(httpAnswer(parseFailure, "text/plain; charset=utf-8", reasonPhrase(parseFailure) + '\n'));
+            socket->disconnectFromHost();
+            return;
+        }
+        switch (fault.kind) {
+            case Fault::None:
+                answerNormally(socket, request, false);
+                return;
+            case Fault::HttpError:
+                socket->write(httpAnswer(fault.status, "text/html; charset=utf-8",
+                                         "<html><body>" + QByteArray::number(fault.status) + ' ' +
+                                             reasonPhrase(fault.status) + "</body></html>\n"));
+                break;
+            case Fault::CloseWithoutAnswer:
+                break;
+            case Fault::CloseMidAnswer:
+                answerNormally(socket, request, true);
+                return;
+            case Fault::Garbage:
+                socket->write(garbageBytes(fault.garbageBytes));
+                break;
+            case Fault::GarbageBody:
+                socket->write(httpAnswerHead(200, "text/plain", fault.garbageBytes));
+                socket->write(garbageBytes(fault.garbageBytes));
+                break;
+            case Fault::NoAnswer:
+                return;
+        }
+        socket->disconnectFromHost();
+    };
+    if (fault.delayMs > 0) {
+        QTimer::singleShot(fault.delayMs, socket, act);
+    } else {
+        act();
+    }
+}
+
+void PlayerEmulator::answerNormally(QTcpSocket* socket, const RecordedRequest& request, bool cutShort) {
+    std::optional<CannedAnswer> canned;
+    {
+        QMutexLocker lock(&m_mutex);
+        canned = m_canned;
+    }
+    const DeviceAnswer answer =
+        canned ? DeviceAnswer{canned->status, canned->contentType, canned->body, canned->extraHeaders}
+               : m_device->answer(request.method, request.target, request.body);
+    if (cutShort) {
+        socket->write(httpAnswerHead(answer.status, answer.contentType, answer.body.size() + 1, answer.extraHeaders));
+        socket->write(answer.body.first(answer.body.size() / 2));
+    } else {
+        socket->write(httpAnswer(answer.status, answer.contentType, answer.body, answer.extraHeaders));
+    }
+    socket->disconnectFromHost();
+}
+
+}  // namespace emulator
