@@ -37,6 +37,7 @@ RollUpPanel::RollUpPanel(const QString& objectName, const QString& caption, QWid
     layout->addWidget(m_content, 1);
 
     connect(m_rollButton, &QToolButton::clicked, this, [this]() { setRolledUp(!m_rolledUp); });
+    applyHeight();
 }
 
 QString RollUpPanel::caption() const { return m_caption->text(); }
@@ -61,13 +62,14 @@ void RollUpPanel::setRolledUp(bool rolledUp) {
 }
 
 void RollUpPanel::applyHeight() {
-    const int frame = 2;
+    const int captionOnly = kCaptionHeight + 2;  // and the frame
     if (m_rolledUp) {
-        setFixedHeight(kCaptionHeight + frame);
+        setFixedHeight(captionOnly);
     } else if (m_unrolledHeight > 0) {
         setFixedHeight(m_unrolledHeight);
     } else {
-        setMinimumHeight(0);
+        // It may shrink to its caption; what does not fit is cut off.
+        setMinimumHeight(captionOnly);
         setMaximumHeight(QWIDGETSIZE_MAX);
     }
 }

@@ -24,21 +24,28 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     QRectF track(0.5, (height() - hint.height()) / 2.0 + 0.5, hint.width() - 1.0, hint.height() - 1.0);
     const qreal radius = track.height() / 2.0;
 
+    // Colours from the palette, so that the switch follows the style; the
+    // off state keeps a visible outline on dark and light backgrounds alike.
+    const auto mix = [](const QColor& a, const QColor& b, float share) {
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * share, a.greenF() + (b.greenF() - a.greenF()) * share,
+                                a.blueF() + (b.blueF() - a.blueF()) * share);
+    };
+    const QColor text = pal.color(QPalette::WindowText);
+    const QColor window = pal.color(QPalette::Window);
     const QColor on = pal.color(QPalette::Highlight);
-    const QColor off = pal.color(QPalette::Mid);
     painter.setOpacity(isEnabled() ? 1.0 : 0.45);
-    painter.setPen(QPen(isChecked() ? on.darker(125) : pal.color(QPalette::Dark), 1.0));
-    painter.setBrush(isChecked() ? on : off);
+    painter.setPen(QPen(isChecked() ? on.darker(125) : mix(window, text, 0.45f), 1.0));
+    painter.setBrush(isChecked() ? on : mix(window, text, 0.12f));
     painter.drawRoundedRect(track, radius, radius);
 
     const qreal margin = 3.0;
     const qreal knob = track.height() - 2 * margin;
     const qreal x = isChecked() ? track.right() - margin - knob : track.left() + margin;
-    QColor knobColor = isChecked() ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Button).lighter(115);
+    QColor knobColor = isChecked() ? pal.color(QPalette::HighlightedText) : mix(window, text, 0.6f);
     if (isDown() || underMouse()) {
         knobColor = knobColor.lighter(110);
     }
-    painter.setPen(QPen(pal.color(QPalette::Shadow), 0.6));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(knobColor);
     painter.drawEllipse(QRectF(x, track.top() + margin, knob, knob));
 
