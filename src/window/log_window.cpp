@@ -6,6 +6,7 @@
 #include "main_settings.h"
 #include "module_trace.h"
 #include "page_control.h"
+#include "pending_messages.h"
 #include "settings.h"
 #include "status_panels.h"
 #include "stay_on_top.h"
@@ -29,9 +30,6 @@ using namespace Qt::StringLiterals;
 TF_Log* F_Log = nullptr;
 
 namespace {
-
-// Lets the window repaint at once, also during long work on the main thread.
-void pumpMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 // The local time of day in the system's long format, without a time zone.
 QString timeText() {
@@ -328,7 +326,7 @@ void TF_Log::Log(const QString& sPar_Str) {
         }
     }
     scMemo_Log->setUpdatesEnabled(true);
-    pumpMessages();
+    processPendingMessages();
 }
 
 void TF_Log::Memo(const QString& sPar_Str) {
@@ -347,7 +345,7 @@ void TF_Log::Memo(const QString& sPar_Str) {
     cursor.movePosition(QTextCursor::Start);
     cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     scMemo_Response->setTextCursor(cursor);
-    pumpMessages();
+    processPendingMessages();
 }
 
 void Show_Log_Values() {
@@ -385,5 +383,5 @@ void Show_Log_Values() {
         F_Log->scGPE_Param_1->clear();
     }
     F_Log->scGPE_Interval_Refresh->setText(QString::number(state.n_Interval_Refresh));
-    pumpMessages();
+    processPendingMessages();
 }

@@ -10,6 +10,7 @@
 #include "module_trace.h"
 #include "pad_button.h"
 #include "page_control.h"
+#include "pending_messages.h"
 #include "player_entry.h"
 #include "settings.h"
 #include "settings_tab.h"
@@ -36,11 +37,8 @@ TF_Main_Control* F_Main_Control = nullptr;
 
 namespace {
 
-const STWhatSave kWhatSave = TWhatSave::size | TWhatSave::location | TWhatSave::state;
 // The one user who sees the Glue switch; everyone else has it hidden.
 const QString kGlueUser = u"qarn"_s;
-
-void pumpMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 // Shows a log line when the main window exists with its log switch on and the
 // log window exists; the log window itself ignores lines while hidden.
@@ -224,7 +222,7 @@ void TF_Main_Control::FormShow() {
     setTag(s->scGPS_Pop_Menu, 1);
     Set_Style();
     Timer_Restart(T_Server);
-    pumpMessages();
+    processPendingMessages();
 }
 
 void TF_Main_Control::changeEvent(QEvent* event) {
@@ -243,13 +241,13 @@ void TF_Main_Control::changeEvent(QEvent* event) {
 void TF_Main_Control::FormActivate() {
     Set_Module(u"FormActivate"_s, 0);
     // The keyboard-bound actions are switched on here once they exist.
-    pumpMessages();
+    processPendingMessages();
 }
 
 void TF_Main_Control::FormDeactivate() {
     Set_Module(u"FormDeactivate"_s, 1818);
     // The keyboard-bound actions are switched off here once they exist.
-    pumpMessages();
+    processPendingMessages();
 }
 
 void TF_Main_Control::closeEvent(QCloseEvent* event) {

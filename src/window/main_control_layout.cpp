@@ -9,6 +9,7 @@
 #include "log_window.h"
 #include "module_trace.h"
 #include "pad_layout.h"
+#include "pending_messages.h"
 #include "settings.h"
 #include "settings_tab.h"
 #include "status_panels.h"
@@ -21,8 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void pumpMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 constexpr int kMiniHeight = 220;
 constexpr int kRestoredMinHeight = 700;
@@ -89,7 +88,7 @@ void TF_Main_Control::T_MoveTimer() {
 
 void TF_Main_Control::Form_Move(int) {
     Set_Module(u"Form_Move"_s, 2051);
-    pumpMessages();
+    processPendingMessages();
     if (Settings.s_Show_Glue == u"Off"_s) {
         return;
     }
@@ -102,7 +101,7 @@ void TF_Main_Control::Form_Move(int) {
             F_Log->resize(F_Log->width(), height());
         }
     }
-    pumpMessages();
+    processPendingMessages();
 }
 
 void TF_Main_Control::Control_Main_GridPanel() {
@@ -118,7 +117,7 @@ void TF_Main_Control::Control_Main_GridPanel() {
     }
     m_pad->setRowValues({band.percents.begin(), band.percents.end()});
     m_pad->setUpdatesEnabled(true);
-    pumpMessages();
+    processPendingMessages();
 }
 
 void TF_Main_Control::scGPS_Mini_ControlChangeState(bool on) {

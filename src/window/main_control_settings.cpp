@@ -27,8 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const STWhatSave kWhatSave = TWhatSave::size | TWhatSave::location | TWhatSave::state;
-
 QString onOff(bool on) { return on ? u"On"_s : u"Off"_s; }
 
 }  // namespace
