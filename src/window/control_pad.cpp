@@ -43,7 +43,9 @@ ControlPad::ControlPad(QWidget* parent)
     }
 }
 
-PadButton* ControlPad::button(const QString& name) const { return findChild<PadButton*>(name); }
+PadButton* ControlPad::button(const QString& name) const {
+    return findChild<PadButton*>(name);
+}
 
 GridPanel* ControlPad::keyGrid(const QString& name, QList<Band> columns, QList<Band> rows,
                                const QList<std::pair<const char16_t*, const char16_t*>>& keys, QWidget* parent) {
@@ -64,8 +66,14 @@ GridPanel* ControlPad::keyGrid(const QString& name, QList<Band> columns, QList<B
 // is installed; the caption also names them for tooltips and tests.
 GridPanel* ControlPad::buildKeyService() {
     return keyGrid(u"scGP_Key_Service"_s, equal(4), {percent(60), percent(40)},
-                   {{u"scB_Eject", u"Eject"}, {u"scB_Mute", u"Mute"}, {u"scB_Mode", u"Mode"}, {u"scB_Power", u"Power"},
-                    {u"scB_A", u"A"}, {u"scB_B", u"B"}, {u"scB_C", u"C"}, {u"scB_D", u"D"}},
+                   {{u"scB_Eject", u"Eject"},
+                    {u"scB_Mute", u"Mute"},
+                    {u"scB_Mode", u"Mode"},
+                    {u"scB_Power", u"Power"},
+                    {u"scB_A", u"A"},
+                    {u"scB_B", u"B"},
+                    {u"scB_C", u"C"},
+                    {u"scB_D", u"D"}},
                    this);
 }
 
@@ -188,8 +196,10 @@ GridPanel* ControlPad::buildPlay() {
     grid->addWidget(keyPanel(u"scP_Move_Left"_s, u"scB_Rew"_s, u"Rew"_s), 0, 2);
     grid->addWidget(keyPanel(u"scP_Move_Right"_s, u"scB_Fwd"_s, u"Fwd"_s), 0, 3);
     // Two half-width keys in each of the last two cells of the second row.
-    auto* left = keyGrid(u"scGP_Move_Left"_s, equal(2), equal(1), {{u"scB_m_10", u"-10"}, {u"scB_Prev", u"Prev"}}, grid);
-    auto* right = keyGrid(u"scGP_Move_Right"_s, equal(2), equal(1), {{u"scB_Next", u"Next"}, {u"scB_p_10", u"+10"}}, grid);
+    auto* left =
+        keyGrid(u"scGP_Move_Left"_s, equal(2), equal(1), {{u"scB_m_10", u"-10"}, {u"scB_Prev", u"Prev"}}, grid);
+    auto* right =
+        keyGrid(u"scGP_Move_Right"_s, equal(2), equal(1), {{u"scB_Next", u"Next"}, {u"scB_p_10", u"+10"}}, grid);
     // The inner grids keep the room around their own keys.
     grid->addWidget(holder(u"scPanel4"_s, left, grid), 1, 2, 1, 1, {}, 0);
     grid->addWidget(holder(u"scPanel5"_s, right, grid), 1, 3, 1, 1, {}, 0);
@@ -205,7 +215,8 @@ GridPanel* ControlPad::buildSetup() {
                           {u"scB_Setup", u"Setup"}},
                          this);
     grid->findChild<PadButton*>(u"scB_Setup"_s)->setToolTip(u"Setup"_s);
-    auto* pair = keyGrid(u"scGridPanel1"_s, equal(2), equal(1), {{u"scB_Url", u"Url"}, {u"scB_Screen_B_M", u"Screen"}}, grid);
+    auto* pair =
+        keyGrid(u"scGridPanel1"_s, equal(2), equal(1), {{u"scB_Url", u"Url"}, {u"scB_Screen_B_M", u"Screen"}}, grid);
     grid->addWidget(pair, 1, 2, 1, 1, {}, 0);
     return grid;
 }

@@ -57,7 +57,9 @@ bool Reg_Shell_Verb(const QString& verb, const QString& caption, const QString& 
     return changed;
 }
 
-bool Unreg_Shell_Menu() { return Unreg_Shell_Verb(kVerb); }
+bool Unreg_Shell_Menu() {
+    return Unreg_Shell_Verb(kVerb);
+}
 
 bool Unreg_Shell_Verb(const QString& verb) {
     platform::ShellMenu& menu = platform::shellMenu();
@@ -72,4 +74,6 @@ bool Unreg_Shell_Verb(const QString& verb) {
     return true;
 }
 
-bool Is_Shell_Verb_Registered(const QString& verb) { return platform::shellMenu().hasVerb(verb); }
+bool Is_Shell_Verb_Registered(const QString& verb) {
+    return platform::shellMenu().hasVerb(verb);
+}

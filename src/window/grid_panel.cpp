@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-QList<GridPanel::Band> GridPanel::equal(int count) { return QList<Band>(count, percent(100.0 / count)); }
+QList<GridPanel::Band> GridPanel::equal(int count) {
+    return QList<Band>(count, percent(100.0 / count));
+}
 
 GridPanel::GridPanel(QWidget* parent) : QWidget(parent) {
     m_columns = equal(1);
@@ -116,7 +118,9 @@ QSize GridPanel::sizeHint() const {
     return {std::max(width, 40), std::max(height, 20)};
 }
 
-QSize GridPanel::minimumSizeHint() const { return {0, 0}; }
+QSize GridPanel::minimumSizeHint() const {
+    return {0, 0};
+}
 
 void GridPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -19,7 +19,8 @@ LinkBar::LinkBar(const QString& objectName, const QStringList& captions, QWidget
         link->setTextFormat(Qt::RichText);
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         link->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        connect(link, &QLabel::linkActivated, this, [this](const QString& target) { Q_EMIT itemClicked(target.toInt()); });
+        connect(link, &QLabel::linkActivated, this,
+                [this](const QString& target) { Q_EMIT itemClicked(target.toInt()); });
         layout->addWidget(link);
     }
 }

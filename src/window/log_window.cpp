@@ -272,7 +272,9 @@ void TF_Log::MoveMessage() {
     }
 }
 
-void TF_Log::FormCanResize() { MoveMessage(); }
+void TF_Log::FormCanResize() {
+    MoveMessage();
+}
 
 void TF_Log::scGPS_WrapChangeState(bool on) {
     scMemo_Response->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -309,9 +311,9 @@ void TF_Log::Log(const QString& sPar_Str) {
         for (int k = 0; k < 3; ++k) {
             if (matches[k]) {
                 ++n_Cnt_Line[k];
-                replaceLine(scMemo_Log, k,
-                            u'[' + time + u"]["_s + module + u"]["_s + QString::number(n_Cnt_Line[k]) + u"]: "_s +
-                                s_Line[k]);
+                replaceLine(
+                    scMemo_Log, k,
+                    u'[' + time + u"]["_s + module + u"]["_s + QString::number(n_Cnt_Line[k]) + u"]: "_s + s_Line[k]);
             }
         }
     } else {

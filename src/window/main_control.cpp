@@ -71,7 +71,9 @@ TF_Main_Control::~TF_Main_Control() {
     F_Main_Control = nullptr;
 }
 
-SwitchButton* TF_Main_Control::showLogSwitch() const { return m_settings->scGPS_Show_Log; }
+SwitchButton* TF_Main_Control::showLogSwitch() const {
+    return m_settings->scGPS_Show_Log;
+}
 
 QTimer* TF_Main_Control::makeTimer(const QString& name, int interval, bool singleShot) {
     auto* timer = new QTimer(this);
@@ -132,8 +134,7 @@ void TF_Main_Control::wireHandlers() {
     connect(s->scGPS_Joystick, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_JoystickChangeState);
     // Only a pick by the user changes the style; selecting from code does not.
     connect(s->scCB_Style, &QComboBox::activated, this, &TF_Main_Control::scCB_StyleChange);
-    connect(s->scExP_About, &RollUpPanel::changingRollUpState, this,
-            &TF_Main_Control::scExP_AboutChangingRollUpState);
+    connect(s->scExP_About, &RollUpPanel::changingRollUpState, this, &TF_Main_Control::scExP_AboutChangingRollUpState);
     connect(scGPPC_Main, &QTabWidget::currentChanged, this, &TF_Main_Control::scGPPC_MainChangePage);
     connect(m_pad->scGPB_Switch, &PadButton::clicked, this, &TF_Main_Control::scGPB_SwitchClick);
 

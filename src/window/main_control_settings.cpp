@@ -27,7 +27,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString onOff(bool on) { return on ? u"On"_s : u"Off"_s; }
+QString onOff(bool on) {
+    return on ? u"On"_s : u"Off"_s;
+}
 
 }  // namespace
 
@@ -69,9 +71,13 @@ void TF_Main_Control::scGPS_Pop_MenuChangeState(bool on) {
     }
 }
 
-void TF_Main_Control::scGPS_Show_ControlChangeState(bool on) { Settings.s_Show_Control = onOff(on); }
+void TF_Main_Control::scGPS_Show_ControlChangeState(bool on) {
+    Settings.s_Show_Control = onOff(on);
+}
 
-void TF_Main_Control::scGPS_RandomChangeState(bool on) { Settings.s_Show_Random = onOff(on); }
+void TF_Main_Control::scGPS_RandomChangeState(bool on) {
+    Settings.s_Show_Random = onOff(on);
+}
 
 void TF_Main_Control::T_Check_BoxTimer() {
     Set_Module(u"T_Check_Box"_s, 903);
@@ -131,7 +137,9 @@ void TF_Main_Control::Set_Active_Page() {
     }
 }
 
-void TF_Main_Control::Set_Caption() { setWindowTitle(App_Caption() + u" ["_s + Settings.s_ActivePlayer + u']'); }
+void TF_Main_Control::Set_Caption() {
+    setWindowTitle(App_Caption() + u" ["_s + Settings.s_ActivePlayer + u']');
+}
 
 QString TF_Main_Control::App_Caption() {
     Set_Module(u"App_Caption"_s, 2413);

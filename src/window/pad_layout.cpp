@@ -24,7 +24,9 @@ const std::array<Band, 6> kBands{{
     {INT_MAX, {{o, o, o, o, o, o, o}, {13, 20, 5, 30, 15, 15, 2}}},
 }};
 
-int roundHalfEven(double value) { return int(std::nearbyint(value)); }
+int roundHalfEven(double value) {
+    return int(std::nearbyint(value));
+}
 
 }  // namespace
 

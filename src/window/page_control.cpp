@@ -13,7 +13,9 @@ int PageControl::addPage(QWidget* page, const QString& caption, int imageIndex) 
     return tab;
 }
 
-int PageControl::imageIndex(int tab) const { return m_imageIndexes.value(tab, -1); }
+int PageControl::imageIndex(int tab) const {
+    return m_imageIndexes.value(tab, -1);
+}
 
 void PageControl::setImageIndex(int tab, int imageIndex) {
     if (tab < 0 || tab >= count()) {

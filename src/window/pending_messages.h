@@ -4,4 +4,6 @@
 
 // Lets the windows repaint and the timers run in the middle of a handler,
 // where the work asks for it; the user's input waits until the handler ends.
-inline void processPendingMessages() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+inline void processPendingMessages() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -40,14 +40,18 @@ RollUpPanel::RollUpPanel(const QString& objectName, const QString& caption, QWid
     applyHeight();
 }
 
-QString RollUpPanel::caption() const { return m_caption->text(); }
+QString RollUpPanel::caption() const {
+    return m_caption->text();
+}
 
 void RollUpPanel::setUnrolledHeight(int height) {
     m_unrolledHeight = height;
     applyHeight();
 }
 
-void RollUpPanel::setRollButtonVisible(bool visible) { m_rollButton->setVisible(visible); }
+void RollUpPanel::setRollButtonVisible(bool visible) {
+    m_rollButton->setVisible(visible);
+}
 
 void RollUpPanel::setRolledUp(bool rolledUp) {
     if (rolledUp == m_rolledUp) {

@@ -9,7 +9,9 @@ SeekBar::SeekBar(QWidget* parent) : QProgressBar(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
-void SeekBar::setPosition(int value) { setValue(std::clamp(value, minimum(), maximum())); }
+void SeekBar::setPosition(int value) {
+    setValue(std::clamp(value, minimum(), maximum()));
+}
 
 void SeekBar::setText(const QString& text) {
     m_text = text;

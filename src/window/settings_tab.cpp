@@ -155,8 +155,8 @@ void SettingsTab::buildGrid() {
 
     // The links stand at the right end of the Mini Control row and reach down
     // past the two rows below it, whose controls keep to the left.
-    scLB_Site = new LinkBar(u"scLB_Site"_s, {u"QARN VIXU"_s, u"DUNE HD"_s, u"DUNE HD (new)"_s, u"ZIDOO"_s, u"ZAPPITI"_s},
-                            grid);
+    scLB_Site =
+        new LinkBar(u"scLB_Site"_s, {u"QARN VIXU"_s, u"DUNE HD"_s, u"DUNE HD (new)"_s, u"ZIDOO"_s, u"ZAPPITI"_s}, grid);
     grid->addWidget(scLB_Site, 2, 1, 3, 1, Qt::AlignRight | Qt::AlignVCenter);
     scLB_Site->raise();
 }

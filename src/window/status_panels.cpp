@@ -28,7 +28,9 @@ void StatusPanels::setPanelWidth(int index, int width) {
     }
 }
 
-QSize StatusPanels::sizeHint() const { return {200, fontMetrics().height() + 8}; }
+QSize StatusPanels::sizeHint() const {
+    return {200, fontMetrics().height() + 8};
+}
 
 void StatusPanels::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -27,7 +27,8 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     // Colours from the palette, so that the switch follows the style; the
     // off state keeps a visible outline on dark and light backgrounds alike.
     const auto mix = [](const QColor& a, const QColor& b, float share) {
-        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * share, a.greenF() + (b.greenF() - a.greenF()) * share,
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * share,
+                                a.greenF() + (b.greenF() - a.greenF()) * share,
                                 a.blueF() + (b.blueF() - a.blueF()) * share);
     };
     const QColor text = pal.color(QPalette::WindowText);

@@ -161,4 +161,6 @@ QStringList Theme_Names() {
     return names;
 }
 
-QString Active_Theme() { return activeName(); }
+QString Active_Theme() {
+    return activeName();
+}

@@ -2,7 +2,9 @@
 
 // The resources live in an object library; naming their initialiser keeps
 // the linker from leaving them out.
-static void initFormResources() { Q_INIT_RESOURCE(forms); }
+static void initFormResources() {
+    Q_INIT_RESOURCE(forms);
+}
 
 namespace {
 

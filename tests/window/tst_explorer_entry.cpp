@@ -79,7 +79,8 @@ private Q_SLOTS:
 
     void fillsOnlyWhatIsMissing() {
         QVERIFY(Reg_Shell_Menu());
-        const QString withoutName = entryText().remove(QRegularExpression(u"^Name=.*\n"_s, QRegularExpression::MultilineOption));
+        const QString withoutName =
+            entryText().remove(QRegularExpression(u"^Name=.*\n"_s, QRegularExpression::MultilineOption));
         fixture::writeFile(entryPath(), withoutName.toUtf8());
         m_log.clear();
         QVERIFY(Reg_Shell_Menu());
@@ -126,7 +127,8 @@ private Q_SLOTS:
     // An entry without its command still counts as present.
     void detectsAnEntryWithoutCommand() {
         QVERIFY(Reg_Shell_Menu());
-        const QString withoutExec = entryText().remove(QRegularExpression(u"^Exec=.*\n"_s, QRegularExpression::MultilineOption));
+        const QString withoutExec =
+            entryText().remove(QRegularExpression(u"^Exec=.*\n"_s, QRegularExpression::MultilineOption));
         fixture::writeFile(entryPath(), withoutExec.toUtf8());
         QVERIFY(Is_Shell_Verb_Registered(u"QARN"_s));
         m_log.clear();
@@ -139,11 +141,11 @@ private Q_SLOTS:
     void quotesAnAwkwardPath() {
         const QString exe = makeExe(u"My $HOME \"x\" 100%\\dir"_s);
         QVERIFY(Reg_Shell_Menu());
-        QCOMPARE(entryValue(u"Exec"_s),
-                 u"\"%1\" %f PLAY"_s.arg(QString(exe).replace(u"\\"_s, u"\\\\\\\\"_s)
-                                             .replace(u"\""_s, u"\\\\\""_s)
-                                             .replace(u"$"_s, u"\\\\$"_s)
-                                             .replace(u"%"_s, u"%%"_s)));
+        QCOMPARE(entryValue(u"Exec"_s), u"\"%1\" %f PLAY"_s.arg(QString(exe)
+                                                                    .replace(u"\\"_s, u"\\\\\\\\"_s)
+                                                                    .replace(u"\""_s, u"\\\\\""_s)
+                                                                    .replace(u"$"_s, u"\\\\$"_s)
+                                                                    .replace(u"%"_s, u"%%"_s)));
         validate();
     }
 

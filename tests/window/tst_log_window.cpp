@@ -49,19 +49,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("three times") << QStringList{u"A"_s, u"A"_s, u"A"_s} << QStringList{u"[T][Mod][2]: A"_s};
-        QTest::newRow("A B A") << QStringList{u"A"_s, u"B"_s, u"A"_s}
-                               << QStringList{u"[T]: B"_s, u"[T][Mod][1]: A"_s};
+        QTest::newRow("A B A") << QStringList{u"A"_s, u"B"_s, u"A"_s} << QStringList{u"[T]: B"_s, u"[T][Mod][1]: A"_s};
         QTest::newRow("A B C D A") << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"A"_s}
                                    << QStringList{u"[T]: A"_s, u"[T]: D"_s, u"[T]: C"_s, u"[T]: B"_s, u"[T]: A"_s};
         // A new line resets the counters: the later repeat counts from 1.
         QTest::newRow("count restarts") << QStringList{u"A"_s, u"A"_s, u"B"_s, u"A"_s}
                                         << QStringList{u"[T]: B"_s, u"[T][Mod][1]: A"_s};
-        QTest::newRow("line breaks and blanks")
-            << QStringList{u"  x\r\ny \t"_s, u"x; y"_s, u"p\nq"_s}
-            << QStringList{u"[T]: p; q"_s, u"[T][Mod][1]: x; y"_s};
+        QTest::newRow("line breaks and blanks") << QStringList{u"  x\r\ny \t"_s, u"x; y"_s, u"p\nq"_s}
+                                                << QStringList{u"[T]: p; q"_s, u"[T][Mod][1]: x; y"_s};
         QTest::newRow("empty text") << QStringList{u"  "_s} << QStringList{u"[T]: "_s};
-        QTest::newRow("text with the marker") << QStringList{u"a]: b"_s, u"a]: b"_s}
-                                              << QStringList{u"[T][Mod][1]: a]: b"_s};
+        QTest::newRow("text with the marker")
+            << QStringList{u"a]: b"_s, u"a]: b"_s} << QStringList{u"[T][Mod][1]: a]: b"_s};
     }
     void foldsRepeats() {
         QFETCH(QStringList, messages);

@@ -129,14 +129,16 @@ private Q_SLOTS:
 
         // Every control the pad and the settings tab name, found by name.
         for (const QString& name :
-             {u"scB_Eject"_s, u"scB_Mute"_s, u"scB_Mode"_s, u"scB_Power"_s, u"scB_A"_s, u"scB_D"_s, u"scB_N_1"_s,
-              u"scB_N_9"_s, u"scB_N_Clear"_s, u"scB_N_0"_s, u"scB_N_Select"_s, u"scB_V_Down"_s, u"scB_V_Up"_s,
-              u"scB_vol_m"_s, u"scB_Q"_s, u"scB_Up"_s, u"scB_Zoom"_s, u"scB_vol_p"_s, u"scB_Home"_s, u"scB_Left"_s,
-              u"scB_Enter"_s, u"scB_Right"_s, u"scB_PopMenu"_s, u"scB_Return"_s, u"scB_Down"_s, u"scB_Info"_s,
-              u"scB_Play"_s, u"scB_Pause"_s, u"scB_Rew"_s, u"scB_Fwd"_s, u"scB_Stop"_s, u"scB_Slow"_s,
-              u"scB_m_10"_s, u"scB_Prev"_s, u"scB_Next"_s, u"scB_p_10"_s, u"scB_Subtitle"_s, u"scB_AR"_s,
-              u"scB_Audio"_s, u"scB_Record"_s, u"scB_Setup"_s, u"scB_Url"_s, u"scB_Screen_B_M"_s,
-              u"scGPB_Text_Edit"_s, u"scGPB_Switch"_s, u"scGPB_Text_Ok"_s, u"scGPB_Text_Cancel"_s}) {
+             {u"scB_Eject"_s,     u"scB_Mute"_s,         u"scB_Mode"_s,       u"scB_Power"_s,       u"scB_A"_s,
+              u"scB_D"_s,         u"scB_N_1"_s,          u"scB_N_9"_s,        u"scB_N_Clear"_s,     u"scB_N_0"_s,
+              u"scB_N_Select"_s,  u"scB_V_Down"_s,       u"scB_V_Up"_s,       u"scB_vol_m"_s,       u"scB_Q"_s,
+              u"scB_Up"_s,        u"scB_Zoom"_s,         u"scB_vol_p"_s,      u"scB_Home"_s,        u"scB_Left"_s,
+              u"scB_Enter"_s,     u"scB_Right"_s,        u"scB_PopMenu"_s,    u"scB_Return"_s,      u"scB_Down"_s,
+              u"scB_Info"_s,      u"scB_Play"_s,         u"scB_Pause"_s,      u"scB_Rew"_s,         u"scB_Fwd"_s,
+              u"scB_Stop"_s,      u"scB_Slow"_s,         u"scB_m_10"_s,       u"scB_Prev"_s,        u"scB_Next"_s,
+              u"scB_p_10"_s,      u"scB_Subtitle"_s,     u"scB_AR"_s,         u"scB_Audio"_s,       u"scB_Record"_s,
+              u"scB_Setup"_s,     u"scB_Url"_s,          u"scB_Screen_B_M"_s, u"scGPB_Text_Edit"_s, u"scGPB_Switch"_s,
+              u"scGPB_Text_Ok"_s, u"scGPB_Text_Cancel"_s}) {
             PadButton* button = child<PadButton>(m_window.get(), name);
             QVERIFY2(button != nullptr, qPrintable(name));
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
@@ -156,9 +158,9 @@ private Q_SLOTS:
 
         // Nine timers: only the poll repeats; the poll runs from the first showing.
         const QList<std::tuple<QString, int, bool>> timers{
-            {u"T_Refresh"_s, 1000, false},     {u"T_Volume"_s, 500, true},       {u"T_Volume_Off"_s, 2000, true},
-            {u"T_Move"_s, 100, true},          {u"T_Server"_s, 250, true},       {u"T_Responce"_s, 50, true},
-            {u"T_KeyPressOff"_s, 150, true},   {u"T_KeyPressOn"_s, 150, true},   {u"T_Check_Box"_s, 100, true}};
+            {u"T_Refresh"_s, 1000, false},   {u"T_Volume"_s, 500, true},     {u"T_Volume_Off"_s, 2000, true},
+            {u"T_Move"_s, 100, true},        {u"T_Server"_s, 250, true},     {u"T_Responce"_s, 50, true},
+            {u"T_KeyPressOff"_s, 150, true}, {u"T_KeyPressOn"_s, 150, true}, {u"T_Check_Box"_s, 100, true}};
         for (const auto& [name, interval, singleShot] : timers) {
             QTimer* timer = m_window->findChild<QTimer*>(name);
             QVERIFY2(timer != nullptr, qPrintable(name));
@@ -216,15 +218,17 @@ private Q_SLOTS:
 
     // With three players the list is saved sorted, each followed by "|".
     void playersAreSavedSorted() {
-        writeIni(u"[Players]\nPlayers=Zidoo Z9X [10.0.0.3:9529]|Zappiti [10.0.0.4:8080]|Dune HD [10.0.0.2]\n"
-                 "Active_Player=Zappiti [10.0.0.4:8080]\n"_s);
+        writeIni(
+            u"[Players]\nPlayers=Zidoo Z9X [10.0.0.3:9529]|Zappiti [10.0.0.4:8080]|Dune HD [10.0.0.2]\n"
+            "Active_Player=Zappiti [10.0.0.4:8080]\n"_s);
         start();
         QCOMPARE(child<QComboBox>(m_window.get(), u"scCB_Player"_s)->currentText(), u"Zappiti [10.0.0.4:8080]"_s);
         QCOMPARE(Settings.n_TypePlayer, 2);
         // The caption names the active player and so ends in two brackets.
         QCOMPARE(m_window->windowTitle(), u"QARN VIXU [Zappiti [10.0.0.4:8080]]"_s);
         fixture::closeWindow(m_window);
-        QCOMPARE(iniValue(m_ini, u"Players"_s), u"Dune HD [10.0.0.2]|Zappiti [10.0.0.4:8080]|Zidoo Z9X [10.0.0.3:9529]|"_s);
+        QCOMPARE(iniValue(m_ini, u"Players"_s),
+                 u"Dune HD [10.0.0.2]|Zappiti [10.0.0.4:8080]|Zidoo Z9X [10.0.0.3:9529]|"_s);
         QCOMPARE(iniValue(m_ini, u"Active_Player"_s), u"Zappiti [10.0.0.4:8080]"_s);
     }
 

@@ -23,11 +23,26 @@ private Q_SLOTS:
     // regard to case.
     void listHoldsEveryNamedStyle() {
         const QStringList names = Theme_Names();
-        for (const QString& name :
-             {u"Windows"_s, u"Smokey Quartz Kamri"_s, u"Cobalt XEMedia"_s, u"Auric"_s, u"Amakrits"_s,
-              u"Aqua Graphite"_s, u"Metro Black"_s, u"Metro Blue"_s, u"Metro Green"_s, u"Glossy 2"_s,
-              u"Ruby Graphite"_s, u"Metropolis UI Green"_s, u"Metropolis UI Blue"_s, u"Golden Graphite"_s,
-              u"Glow"_s, u"Glossy"_s, u"Carbon"_s, u"Windows10 SlateGray"_s, u"Onyx Blue"_s, u"Black Rock"_s}) {
+        for (const QString& name : {u"Windows"_s,
+                                    u"Smokey Quartz Kamri"_s,
+                                    u"Cobalt XEMedia"_s,
+                                    u"Auric"_s,
+                                    u"Amakrits"_s,
+                                    u"Aqua Graphite"_s,
+                                    u"Metro Black"_s,
+                                    u"Metro Blue"_s,
+                                    u"Metro Green"_s,
+                                    u"Glossy 2"_s,
+                                    u"Ruby Graphite"_s,
+                                    u"Metropolis UI Green"_s,
+                                    u"Metropolis UI Blue"_s,
+                                    u"Golden Graphite"_s,
+                                    u"Glow"_s,
+                                    u"Glossy"_s,
+                                    u"Carbon"_s,
+                                    u"Windows10 SlateGray"_s,
+                                    u"Onyx Blue"_s,
+                                    u"Black Rock"_s}) {
             QVERIFY2(names.contains(name), qPrintable(name));
         }
         QStringList sorted = names;

@@ -164,8 +164,7 @@ private Q_SLOTS:
         QStringList events;
         connect(&panel, &RollUpPanel::changingRollUpState, this,
                 [&]() { events << (panel.isRolledUp() ? u"changing from up"_s : u"changing from down"_s); });
-        connect(&panel, &RollUpPanel::rollUpStateChanged, this,
-                [&](bool up) { events << (up ? u"up"_s : u"down"_s); });
+        connect(&panel, &RollUpPanel::rollUpStateChanged, this, [&](bool up) { events << (up ? u"up"_s : u"down"_s); });
 
         // A click on the caption does not roll it.
         QTest::mouseClick(panel.findChild<QLabel*>(), Qt::LeftButton);

@@ -244,16 +244,19 @@ private:
 };
 
 Provider<ShellMenu>& provider() {
-    static Provider<ShellMenu> instance([]() -> std::unique_ptr<ShellMenu> {
-        return std::make_unique<DesktopEntryMenu>();
-    });
+    static Provider<ShellMenu> instance(
+        []() -> std::unique_ptr<ShellMenu> { return std::make_unique<DesktopEntryMenu>(); });
     return instance;
 }
 
 }  // namespace
 
-ShellMenu& shellMenu() { return provider().get(); }
+ShellMenu& shellMenu() {
+    return provider().get();
+}
 
-std::unique_ptr<ShellMenu> setShellMenu(std::unique_ptr<ShellMenu> menu) { return provider().set(std::move(menu)); }
+std::unique_ptr<ShellMenu> setShellMenu(std::unique_ptr<ShellMenu> menu) {
+    return provider().set(std::move(menu));
+}
 
 }  // namespace platform
