@@ -1,6 +1,7 @@
 #include "control_pad.h"
 #include "explorer_entry.h"
 #include "helpers.h"
+#include "ini_document.h"
 #include "log_window.h"
 #include "pad_button.h"
 #include "pad_layout.h"
@@ -418,10 +419,21 @@ private Q_SLOTS:
         QVERIFY(logged(u"during"_s));
         QVERIFY(!logged(u"before"_s));
         QVERIFY(!logged(u"after"_s));
-        // Closing the log window turns its switch off.
+        // Closing the log window turns its switch off and keeps its place.
+        F_Log->move(123, 77);
+        F_Log->resize(450, 400);
         F_Log->close();
         QVERIFY(!switchNamed(u"scGPS_Show_Log"_s)->isChecked());
         QCOMPARE(Settings.s_Show_Log, u"Off"_s);
+        const IniDocument ini(m_ini);
+        QCOMPARE(ini.value(u"F_Log"_s, u"Left"_s), u"123"_s);
+        QCOMPARE(ini.value(u"F_Log"_s, u"Top"_s), u"77"_s);
+        QCOMPARE(ini.value(u"F_Log"_s, u"Width"_s), u"450"_s);
+        // Shown again, it comes back there, wherever it was moved meanwhile.
+        F_Log->move(300, 300);
+        switchNamed(u"scGPS_Show_Log"_s)->setChecked(true);
+        QCOMPARE(F_Log->frameGeometry().topLeft(), QPoint(123, 77));
+        QCOMPARE(F_Log->size(), QSize(450, 400));
     }
 
     void logValues() {
