@@ -1,57 +1,252 @@
 #include "main_control.h"
 
+#include "about_panel.h"
+#include "control_pad.h"
+#include "explorer_entry.h"
+#include "helpers.h"
+#include "log_router.h"
+#include "log_window.h"
+#include "main_settings.h"
 #include "module_trace.h"
+#include "pad_button.h"
+#include "page_control.h"
+#include "pending_messages.h"
+#include "player_entry.h"
 #include "settings.h"
+#include "settings_tab.h"
+#include "status_panels.h"
+#include "switch_button.h"
+#include "tag.h"
+#include "theme.h"
+#include "ui_font.h"
 #include "win_restorer.h"
+#include "window_images.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 TF_Main_Control* F_Main_Control = nullptr;
 
 namespace {
-const STWhatSave kWhatSave = TWhatSave::size | TWhatSave::location | TWhatSave::state;
+
+// The one user who sees the Glue switch; everyone else has it hidden.
+const QString kGlueUser = u"qarn"_s;
+
+// Shows a log line when the main window exists with its log switch on and the
+// log window exists; the log window itself ignores lines while hidden.
+void deliverLogLine(const QString& text) {
+    if (F_Main_Control != nullptr && F_Main_Control->showLogSwitch()->isChecked() && F_Log != nullptr) {
+        F_Log->Log(text);
+    }
 }
 
+}  // namespace
+
 TF_Main_Control::TF_Main_Control(QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("F_Main_Control"));
-    setWindowTitle(QStringLiteral("QARN"));
+    setObjectName(u"F_Main_Control"_s);
+    setWindowTitle(u"QARN"_s);
+    setWindowIcon(App_Icon());
+    setFont(uiFont(11));
     setMinimumSize(430, 220);
     resize(431, 698);
+    buildWindow();
+    wireHandlers();
     F_Main_Control = this;
+    Set_Log_Sink(deliverLogLine);
     FormCreate();
 }
 
 TF_Main_Control::~TF_Main_Control() {
+    Set_Log_Sink({});
+    delete F_Log;
     FormDestroy();
     F_Main_Control = nullptr;
 }
 
+SwitchButton* TF_Main_Control::showLogSwitch() const { return m_settings->scGPS_Show_Log; }
+
+QTimer* TF_Main_Control::makeTimer(const QString& name, int interval, bool singleShot) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(name);
+    timer->setInterval(interval);
+    timer->setSingleShot(singleShot);
+    setTag(timer, 0);
+    return timer;
+}
+
+void TF_Main_Control::buildWindow() {
+    auto* mainPanel = new QWidget(this);
+    mainPanel->setObjectName(u"scGPP_Main"_s);
+    scGPPC_Main = new PageControl(u"scGPPC_Main"_s, IL_PC(), mainPanel);
+
+    auto* controlPage = new QWidget(scGPPC_Main);
+    controlPage->setObjectName(u"scGPPageControlPage"_s);
+    m_pad = new ControlPad(controlPage);
+    auto* controlLayout = new QVBoxLayout(controlPage);
+    controlLayout->setContentsMargins(2, 2, 2, 2);
+    controlLayout->addWidget(m_pad);
+    m_settings = new SettingsTab(scGPPC_Main);
+    scGPPC_Main->addPage(controlPage, u"Control"_s, 0);
+    scGPPC_Main->addPage(m_settings, u"Settings"_s, 3);
+    scGPPC_Main->setCurrentIndex(0);
+
+    auto* mainLayout = new QVBoxLayout(mainPanel);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->addWidget(scGPPC_Main);
+    setCentralWidget(mainPanel);
+
+    scStatusBar = new StatusPanels(u"scStatusBar"_s, this);
+    scStatusBar->addPanel(200, Qt::AlignLeft);
+    scStatusBar->addPanel(100, Qt::AlignHCenter);
+    scStatusBar->addPanel(100, Qt::AlignHCenter);
+    setStatusBar(scStatusBar);
+
+    T_Refresh = makeTimer(u"T_Refresh"_s, 2000, false);
+    T_Volume = makeTimer(u"T_Volume"_s, 500, true);
+    T_Volume_Off = makeTimer(u"T_Volume_Off"_s, 2000, true);
+    T_Move = makeTimer(u"T_Move"_s, 100, true);
+    T_Server = makeTimer(u"T_Server"_s, 250, true);
+    T_Responce = makeTimer(u"T_Responce"_s, 50, true);
+    T_KeyPressOff = makeTimer(u"T_KeyPressOff"_s, 150, true);
+    T_KeyPressOn = makeTimer(u"T_KeyPressOn"_s, 150, true);
+    T_Check_Box = makeTimer(u"T_Check_Box"_s, 100, true);
+}
+
+void TF_Main_Control::wireHandlers() {
+    SettingsTab* s = m_settings;
+    connect(s->scGPS_Show_Log, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_Show_LogChangeState);
+    connect(s->scGPS_On_Top, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_On_TopChangeState);
+    connect(s->scGPS_Pop_Menu, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_Pop_MenuChangeState);
+    connect(s->scGPS_Show_Control, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_Show_ControlChangeState);
+    connect(s->scGPS_Random, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_RandomChangeState);
+    connect(s->scGPS_Mini_Control, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_Mini_ControlChangeState);
+    connect(s->scGPS_Glue, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_GlueChangeState);
+    connect(s->scGPS_Joystick, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_JoystickChangeState);
+    // Only a pick by the user changes the style; selecting from code does not.
+    connect(s->scCB_Style, &QComboBox::activated, this, &TF_Main_Control::scCB_StyleChange);
+    connect(s->scExP_About, &RollUpPanel::changingRollUpState, this, &TF_Main_Control::scExP_AboutChangingRollUpState);
+    connect(scGPPC_Main, &QTabWidget::currentChanged, this, &TF_Main_Control::scGPPC_MainChangePage);
+    connect(m_pad->scGPB_Switch, &PadButton::clicked, this, &TF_Main_Control::scGPB_SwitchClick);
+
+    connect(T_Refresh, &QTimer::timeout, this, &TF_Main_Control::T_RefreshTimer);
+    connect(T_Volume, &QTimer::timeout, this, &TF_Main_Control::T_VolumeTimer);
+    connect(T_Volume_Off, &QTimer::timeout, this, &TF_Main_Control::T_Volume_OffTimer);
+    connect(T_Move, &QTimer::timeout, this, &TF_Main_Control::T_MoveTimer);
+    connect(T_Server, &QTimer::timeout, this, &TF_Main_Control::T_ServerTimer);
+    connect(T_Responce, &QTimer::timeout, this, &TF_Main_Control::T_ResponceTimer);
+    connect(T_KeyPressOff, &QTimer::timeout, this, &TF_Main_Control::T_KeyPressOffTimer);
+    connect(T_KeyPressOn, &QTimer::timeout, this, &TF_Main_Control::T_KeyPressOnTimer);
+    connect(T_Check_Box, &QTimer::timeout, this, &TF_Main_Control::T_Check_BoxTimer);
+}
+
 void TF_Main_Control::FormCreate() {
     Reset_Module_Count();
-    Set_Module(QStringLiteral("FormCreate"), 0);
+    Set_Module(u"FormCreate"_s, 0);
     Settings.n_Main_Close = 0;
+    // The joystick is switched off here once joystick input exists.
+    Main_Settings.n_Protocol_Version = 0;
+    Main_Settings.n_Volume_Mute = 0;
     if (!WinRestorer) {
         WinRestorer = TWinRestorer::Create(true, kWhatSave);
     }
     WinRestorer->Restore_Section(nullptr, m_placement);
     WinRestorer->addWindow(&m_placement);
+
+    QStringList players = Settings.s_Players.split(u'|', Qt::SkipEmptyParts);
+    std::stable_sort(players.begin(), players.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    m_settings->scCB_Player->addItems(players);
+
+    m_settings->scCB_Style->clear();
+    m_settings->scCB_Style->addItems(Theme_Names());
+    // A path on the command line is opened here through the media-open
+    // pipeline once it exists.
 }
 
-void TF_Main_Control::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!m_shownOnce) {
+void TF_Main_Control::setVisible(bool visible) {
+    if (visible && !m_shownOnce) {
         m_shownOnce = true;
         FormShow();
     }
+    QMainWindow::setVisible(visible);
 }
 
 void TF_Main_Control::FormShow() {
-    Set_Module(QStringLiteral("FormShow"), 956);
+    Set_Module(u"FormShow"_s, 956);
+    m_laidOutHeight = height() - 1;
+    Control_Main_GridPanel();
+    m_maximiseMark = 0;
     // The start-up showed the busy cursor until the window is up.
     while (QApplication::overrideCursor() != nullptr) {
         QApplication::restoreOverrideCursor();
     }
+    Main_Settings.n_Key_Press = 1;
+    Set_Timer_Refresh();
+    Main_Settings.b_Version_Vixu = true;
+    if (Get_User_Name() != kGlueUser) {
+        m_settings->scL_Show_Library->hide();
+        m_settings->scGPS_Glue->hide();
+    }
+    Main_Settings.n_PosMaxVal = 0;
+    Main_Settings.n_PosCurr = 0;
+    // The media keys and the keys of the volume actions are added here once
+    // the actions exist.
+    Set_Caption();
+    Set_Active_Page();
+    Select_Active_Player();
+    m_settings->scCB_Style->setCurrentIndex(m_settings->scCB_Style->findText(Active_Theme()));
+    // The media-open pipeline's playlist kind is reset here once it exists.
+
+    SettingsTab* s = m_settings;
+    Str_To_Switch(s->scGPS_Show_Log, Settings.s_Show_Log, 0);
+    Str_To_Switch(s->scGPS_On_Top, Settings.s_Form_On_Top, 0);
+    Str_To_Switch(s->scGPS_Mini_Control, Settings.s_Mini_Control, 0);
+    Str_To_Switch(s->scGPS_Show_Control, Settings.s_Show_Control, 0);
+    Str_To_Switch(s->scGPS_Random, Settings.s_Show_Random, 0);
+    Str_To_Switch(s->scGPS_Glue, Settings.s_Show_Glue, 0);
+    Str_To_Switch(m_pad->scGPB_Switch, Settings.s_Show_Number, 1);
+    // The number pad shows digits or players (Refresh_Swith) once the player
+    // list is in place.
+
+    // Whether the entry exists; the switch's handler acts only from now on.
+    s->scGPS_Pop_Menu->setChecked(Is_Shell_Verb_Registered(u"QARN"_s));
+    setTag(s->scGPS_Pop_Menu, 1);
+    Set_Style();
+    Timer_Restart(T_Server);
+    processPendingMessages();
+}
+
+void TF_Main_Control::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            FormActivate();
+        } else {
+            FormDeactivate();
+        }
+    } else if (event->type() == QEvent::WindowStateChange) {
+        FormResize();
+    }
+}
+
+void TF_Main_Control::FormActivate() {
+    Set_Module(u"FormActivate"_s, 0);
+    // The keyboard-bound actions are switched on here once they exist.
+    processPendingMessages();
+}
+
+void TF_Main_Control::FormDeactivate() {
+    Set_Module(u"FormDeactivate"_s, 1818);
+    // The keyboard-bound actions are switched off here once they exist.
+    processPendingMessages();
 }
 
 void TF_Main_Control::closeEvent(QCloseEvent* event) {
@@ -60,8 +255,32 @@ void TF_Main_Control::closeEvent(QCloseEvent* event) {
 }
 
 void TF_Main_Control::FormClose() {
-    Set_Module(QStringLiteral("F_Main"), 1765);
+    Set_Module(u"F_Main"_s, 1765);
     Settings.n_Main_Close = 1;
+    // The joystick is switched off here once joystick input exists.
+    for (QTimer* timer : {T_Responce, T_Move, T_Refresh, T_Volume, T_Volume_Off, T_Server}) {
+        Timer_Off(timer);
+    }
+    // The built-in server is stopped here once it exists.
+
+    QComboBox* players = m_settings->scCB_Player;
+    Settings.s_ActivePlayer = players->currentIndex() >= 0 ? players->currentText() : QString();
+    Settings.s_Players.clear();
+    for (int i = 0; i < players->count(); ++i) {
+        Settings.s_Players += players->itemText(i) + u'|';
+    }
+    Settings.s_ActiveStyle = m_settings->scCB_Style->currentText();
+
+    SettingsTab* s = m_settings;
+    Settings.s_Show_Log = Switch_To_Str(s->scGPS_Show_Log, 0);
+    Settings.s_Show_Random = Switch_To_Str(s->scGPS_Random, 0);
+    Settings.s_Joystick = Switch_To_Str(s->scGPS_Joystick, 0);
+    Settings.s_Show_Glue = Switch_To_Str(s->scGPS_Glue, 0);
+    Settings.s_Form_On_Top = Switch_To_Str(s->scGPS_On_Top, 0);
+    Settings.s_Pop_Menu = Switch_To_Str(s->scGPS_Pop_Menu, 0);
+    Settings.s_Mini_Control = Switch_To_Str(s->scGPS_Mini_Control, 0);
+    Settings.s_Show_Control = Switch_To_Str(s->scGPS_Show_Control, 0);
+    Settings.s_Show_Number = Switch_To_Str(m_pad->scGPB_Switch, 1);
     try {
         WinRestorer->Save(&m_placement, kWhatSave, Settings);
     } catch (const std::exception& e) {
@@ -76,4 +295,87 @@ void TF_Main_Control::FormDestroy() {
         WinRestorer->removeWindow(&m_placement);
     }
     WinRestorer.reset();
+}
+
+void TF_Main_Control::Set_Timer_Refresh() {
+    if (Main_Settings.n_Key_Press > 0) {
+        Main_Settings.n_Interval_Refresh = quint32(Main_Settings.n_Key_Press) * 1000;
+        // Only a different interval starts a new period; so does enabling.
+        if (T_Refresh->interval() != int(Main_Settings.n_Interval_Refresh)) {
+            T_Refresh->setInterval(int(Main_Settings.n_Interval_Refresh));
+        }
+        if (!T_Refresh->isActive()) {
+            T_Refresh->start();
+        }
+    }
+    Main_Settings.n_Key_Press = 0;
+}
+
+void TF_Main_Control::Select_Active_Player() {
+    QComboBox* players = m_settings->scCB_Player;
+    if (players->count() == 0) {
+        return;
+    }
+    players->setCurrentIndex(0);
+    const int found = players->findText(Settings.s_ActivePlayer, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found >= 0) {
+        players->setCurrentIndex(found);
+    }
+    if (found < 0 && Settings.s_ActivePlayer.isEmpty()) {
+        return;  // the first entry shows selected; the active player stays empty
+    }
+    Settings.s_ActivePlayer = players->currentText();
+    Settings.n_TypePlayer = Type_Player(Settings.s_ActivePlayer);
+    // The controls that depend on the family follow here once player
+    // selection is in place.
+}
+
+void TF_Main_Control::T_RefreshTimer() {
+    // The status poll and the Control tab's activity picture come with polling.
+}
+
+void TF_Main_Control::T_VolumeTimer() {
+    Timer_Off(T_Volume);
+    // Sends the slider's volume once the volume control is in place.
+}
+
+void TF_Main_Control::T_Volume_OffTimer() {
+    Timer_Off(T_Volume_Off);
+    setTag(m_pad->scTB_Volume, 0);
+}
+
+void TF_Main_Control::T_ServerTimer() {
+    Set_Module(u"T_Server"_s, 0);
+    Timer_Off(T_Server);
+    // The built-in server is bound and started here once it exists; the
+    // joystick comes up after that attempt in any case.
+    Str_To_Switch(m_settings->scGPS_Joystick, Settings.s_Joystick, 0);
+}
+
+void TF_Main_Control::T_ResponceTimer() {
+    Timer_Off(T_Responce);
+    // The status push to the companion program comes here.
+}
+
+void TF_Main_Control::T_KeyPressOffTimer() {
+    Timer_Off(T_KeyPressOff);
+    // Releases the pad buttons held down in a press burst, with the actions.
+}
+
+void TF_Main_Control::T_KeyPressOnTimer() {
+    Timer_Off(T_KeyPressOn);
+    // Runs the joystick's pending command, with joystick input.
+}
+
+void TF_Main_Control::scGPS_JoystickChangeState(bool) {
+    // Activates or stops the joystick, with joystick input. Its state is saved
+    // with the other switches when the window closes.
+}
+
+void TF_Main_Control::scGPB_SwitchClick() {
+    // Toggles the number pad between digits and players, with player selection.
+}
+
+void TF_Main_Control::scExP_AboutChangingRollUpState() {
+    // The About text is built here each time the panel rolls.
 }

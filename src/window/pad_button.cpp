@@ -1,0 +1,51 @@
+#include "pad_button.h"
+
+#include <QStylePainter>
+
+PadButton::PadButton(QWidget* parent) : QPushButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+}
+
+PadButton::PadButton(const QString& objectName, const QString& caption, QWidget* parent) : PadButton(parent) {
+    setObjectName(objectName);
+    setText(caption);
+}
+
+void PadButton::setHeldDown(bool held) {
+    if (m_heldDown != held) {
+        m_heldDown = held;
+        update();
+    }
+}
+
+void PadButton::setContentPainter(ContentPainter painter) {
+    m_contentPainter = std::move(painter);
+    update();
+}
+
+void PadButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (m_heldDown) {
+        option.state |= QStyle::State_Sunken;
+        option.state &= ~QStyle::State_Raised;
+    }
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    if (!m_contentPainter) {
+        painter.drawControl(QStyle::CE_PushButtonLabel, option);
+        return;
+    }
+    QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    if (option.state & QStyle::State_Sunken) {
+        area.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                       style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    }
+    painter.save();
+    painter.setFont(font());
+    painter.setPen(option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_contentPainter(painter, area, option);
+    painter.restore();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QTabWidget>
+
+// Tabs whose pictures are chosen by number from one image list, so that a
+// handler can tell which picture a tab shows and switch it.
+class PageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    PageControl(const QString& objectName, QList<QIcon> images, QWidget* parent = nullptr);
+
+    int addPage(QWidget* page, const QString& caption, int imageIndex);
+
+    // -1 when the tab shows no picture.
+    int imageIndex(int tab) const;
+    void setImageIndex(int tab, int imageIndex);
+
+private:
+    QList<QIcon> m_images;
+    QList<int> m_imageIndexes;
+};

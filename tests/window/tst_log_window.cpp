@@ -1,0 +1,144 @@
+#include "log_window.h"
+#include "main_settings.h"
+#include "module_trace.h"
+#include "settings.h"
+#include "switch_button.h"
+
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+
+using namespace Qt::StringLiterals;
+
+class TestLogWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TF_Log> m_log;
+
+    // The memo's lines with each leading time replaced by "T".
+    QStringList lines() const {
+        static const QRegularExpression time(u"^\\[[^\\]]*\\]"_s);
+        QStringList result;
+        const QString text = m_log->scMemo_Log->toPlainText();
+        if (text.isEmpty()) {
+            return result;
+        }
+        for (QString line : text.split(u'\n')) {
+            result << line.replace(time, u"[T]"_s);
+        }
+        return result;
+    }
+    void logAll(const QStringList& messages) {
+        for (const QString& message : messages) {
+            m_log->Log(message);
+        }
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_log = std::make_unique<TF_Log>();
+        m_log->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_log.get()));
+        Set_Module(u"Mod"_s, 0);
+        Settings.n_TypePlayer = 0;
+    }
+    void cleanup() { m_log.reset(); }
+
+    void foldsRepeats_data() {
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("three times") << QStringList{u"A"_s, u"A"_s, u"A"_s} << QStringList{u"[T][Mod][2]: A"_s};
+        QTest::newRow("A B A") << QStringList{u"A"_s, u"B"_s, u"A"_s} << QStringList{u"[T]: B"_s, u"[T][Mod][1]: A"_s};
+        QTest::newRow("A B C D A") << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"A"_s}
+                                   << QStringList{u"[T]: A"_s, u"[T]: D"_s, u"[T]: C"_s, u"[T]: B"_s, u"[T]: A"_s};
+        // A new line resets the counters: the later repeat counts from 1.
+        QTest::newRow("count restarts") << QStringList{u"A"_s, u"A"_s, u"B"_s, u"A"_s}
+                                        << QStringList{u"[T]: B"_s, u"[T][Mod][1]: A"_s};
+        QTest::newRow("line breaks and blanks") << QStringList{u"  x\r\ny \t"_s, u"x; y"_s, u"p\nq"_s}
+                                                << QStringList{u"[T]: p; q"_s, u"[T][Mod][1]: x; y"_s};
+        QTest::newRow("empty text") << QStringList{u"  "_s} << QStringList{u"[T]: "_s};
+        QTest::newRow("text with the marker")
+            << QStringList{u"a]: b"_s, u"a]: b"_s} << QStringList{u"[T][Mod][1]: a]: b"_s};
+    }
+    void foldsRepeats() {
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, expected);
+        logAll(messages);
+        QCOMPARE(lines(), expected);
+    }
+
+    void ignoresLinesWhileHidden() {
+        m_log->Log(u"A"_s);
+        m_log->hide();
+        logAll({u"B"_s, u"A"_s});
+        m_log->show();
+        m_log->Log(u"A"_s);  // counts from the first repeat: nothing was folded while hidden
+        QCOMPARE(lines(), QStringList{u"[T][Mod][1]: A"_s});
+    }
+
+    // The 501st new line empties the log and becomes its only line.
+    void emptiesAfter500Lines() {
+        for (int i = 1; i <= TF_Log::kMaxLines; ++i) {
+            m_log->Log(QString::number(i));
+        }
+        QCOMPARE(lines().size(), 500);
+        m_log->Log(u"new"_s);
+        QCOMPARE(lines(), QStringList{u"[T]: new"_s});
+        m_log->Log(u"new"_s);
+        QCOMPARE(lines(), QStringList{u"[T][Mod][1]: new"_s});
+    }
+
+    // A repeat that arrives when the log is due to be emptied shows again as
+    // the only line and is not counted, so 500 more new lines fit.
+    void repeatAtTheEmptying() {
+        for (int i = 1; i <= TF_Log::kMaxLines; ++i) {
+            m_log->Log(QString::number(i));
+        }
+        m_log->Log(u"500"_s);
+        QCOMPARE(lines(), QStringList{u"[T]: 500"_s});
+        for (int i = 1; i <= TF_Log::kMaxLines; ++i) {
+            m_log->Log(u"n"_s + QString::number(i));
+        }
+        QCOMPARE(lines().size(), 501);
+        m_log->Log(u"last"_s);
+        QCOMPARE(lines(), QStringList{u"[T]: last"_s});
+    }
+
+    void answerPageByFamily_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("linesBefore");
+        QTest::addColumn<int>("linesAfter");
+        // Zidoo answers pile up, newest on top, until more than 250 lines.
+        QTest::newRow("Zidoo 250") << 1 << 250 << 252;
+        QTest::newRow("Zidoo 251") << 1 << 251 << 2;
+        QTest::newRow("Dune") << 0 << 251 << 2;
+        QTest::newRow("Zappiti") << 2 << 10 << 2;
+    }
+    void answerPageByFamily() {
+        QFETCH(int, family);
+        QFETCH(int, linesBefore);
+        QFETCH(int, linesAfter);
+        QStringList old;
+        for (int i = 0; i < linesBefore; ++i) {
+            old << u"old"_s + QString::number(i);
+        }
+        m_log->scMemo_Response->setPlainText(old.join(u'\n'));
+        Settings.n_TypePlayer = family;
+        m_log->Memo(u"{\n\"status\":200}"_s);
+        QPlainTextEdit* memo = m_log->scMemo_Response;
+        QCOMPARE(memo->document()->blockCount(), linesAfter);
+        QCOMPARE(memo->document()->firstBlock().text(), u"{"_s);
+        QCOMPARE(memo->textCursor().selectionStart(), 0);
+        QCOMPARE(memo->textCursor().selectedText(), u"{"_s);
+    }
+
+    void wrapSwitch() {
+        QCOMPARE(m_log->scMemo_Response->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        m_log->scGPS_Wrap->setChecked(false);
+        QCOMPARE(m_log->scMemo_Response->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+};
+
+QTEST_MAIN(TestLogWindow)
+#include "tst_log_window.moc"

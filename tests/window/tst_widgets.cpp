@@ -1,0 +1,186 @@
+#include "grid_panel.h"
+#include "helpers.h"
+#include "pad_button.h"
+#include "rollup_panel.h"
+#include "seek_bar.h"
+#include "switch_button.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The switch helpers of the core work through the switch's checked state,
+    // and its change signal fires only when the state really changes.
+    void switchReportsOnlyRealChanges() {
+        SwitchButton sw;
+        QSignalSpy toggled(&sw, &SwitchButton::toggled);
+        Str_To_Switch(&sw, u"On"_s, 0);
+        Str_To_Switch(&sw, u"On"_s, 0);
+        Str_To_Switch(&sw, u""_s, 0);  // anything but "Off" is on
+        QCOMPARE(toggled.count(), 1);
+        QCOMPARE(Switch_To_Str(&sw, 0), u"On"_s);
+        Str_To_Switch(&sw, u"Off"_s, 0);
+        QCOMPARE(toggled.count(), 2);
+        QCOMPARE(toggled.last().first().toBool(), false);
+
+        sw.setEnabled(false);  // a disabled switch is set off
+        sw.setChecked(true);
+        Str_To_Switch(&sw, u"On"_s, 0);
+        QVERIFY(!sw.isChecked());
+    }
+
+    void switchTogglesOnClick() {
+        SwitchButton sw;
+        sw.resize(sw.sizeHint());
+        sw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sw));
+        QSignalSpy toggled(&sw, &SwitchButton::toggled);
+        QTest::mouseClick(&sw, Qt::LeftButton);
+        QVERIFY(sw.isChecked());
+        QTest::mouseClick(&sw, Qt::LeftButton);
+        QVERIFY(!sw.isChecked());
+        QCOMPARE(toggled.count(), 2);
+    }
+
+    // The pad's mode button keeps its mode in its Tag.
+    void padButtonTagAndFocus() {
+        PadButton button(u"scGPB_Switch"_s, u"Number"_s, nullptr);
+        QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+        Str_To_Switch(&button, u"On"_s, 1);
+        QCOMPARE(button.tag(), 1);
+        QCOMPARE(Switch_To_Str(&button, 1), u"On"_s);
+        Str_To_Switch(&button, u"Off"_s, 1);
+        QCOMPARE(Switch_To_Str(&button, 1), u"Off"_s);
+    }
+
+    // Held down it looks pressed; its own painter replaces the caption and
+    // gets the area inside the frame.
+    void padButtonHeldDownAndContent() {
+        PadButton button(u"scB_Play"_s, u"Play"_s, nullptr);
+        button.resize(80, 50);
+        const QImage up = button.grab().toImage();
+        button.setHeldDown(true);
+        const QImage held = button.grab().toImage();
+        QVERIFY(up != held);
+        button.setHeldDown(false);
+        QCOMPARE(button.grab().toImage(), up);
+
+        QRect painted;
+        button.setContentPainter([&painted](QPainter& painter, const QRect& area, const QStyleOptionButton&) {
+            painted = area;
+            painter.drawLine(area.topLeft(), area.bottomRight());
+        });
+        const QImage withGlyph = button.grab().toImage();
+        QVERIFY(!painted.isEmpty());
+        QVERIFY(button.rect().contains(painted));
+        QVERIFY(withGlyph != up);
+    }
+
+    void gridSharesSpaceByPercent_data() {
+        QTest::addColumn<QList<double>>("percents");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QList<int>>("edges");
+
+        QTest::newRow("sum 100") << QList<double>{13, 20, 5, 30, 15, 15, 2} << 1000
+                                 << QList<int>{0, 130, 330, 380, 680, 830, 980, 1000};
+        // Taken relative to their sum, so 101 still fills the panel exactly.
+        QTest::newRow("sum 101") << QList<double>{18, 0, 8, 33, 23, 17, 2} << 505
+                                 << QList<int>{0, 90, 90, 130, 295, 410, 495, 505};
+        QTest::newRow("two rows") << QList<double>{0, 0, 0, 0, 90, 0, 10} << 200
+                                  << QList<int>{0, 0, 0, 0, 0, 180, 180, 200};
+    }
+    void gridSharesSpaceByPercent() {
+        QFETCH(QList<double>, percents);
+        QFETCH(int, height);
+        QFETCH(QList<int>, edges);
+        GridPanel grid(u"grid"_s, GridPanel::equal(1), GridPanel::equal(7));
+        grid.setRowValues(percents);
+        grid.resize(100, height);
+        for (int row = 0; row < 7; ++row) {
+            const QRect cell = grid.cellRect(row, 0);
+            QCOMPARE(cell.top(), edges[row]);
+            QCOMPARE(cell.bottom() + 1, edges[row + 1]);
+        }
+    }
+
+    // Pixel columns first, the rest by percent; a hidden child keeps its
+    // cell; an aligned child keeps its own size.
+    void gridMixesPixelsAndPercents() {
+        GridPanel grid(u"grid"_s, {GridPanel::pixels(80), GridPanel::percent(100)},
+                       {GridPanel::pixels(36), GridPanel::pixels(30), GridPanel::pixels(30)});
+        grid.setCellMargin(0);
+        auto* label = new QLabel(u"Players:"_s);
+        auto* hidden = new QLabel(u"hidden"_s);
+        auto* right = new QLabel(u"x"_s);
+        grid.addWidget(label, 0, 0);
+        grid.addWidget(hidden, 1, 1);
+        grid.addWidget(right, 1, 1, 2, 1, Qt::AlignRight | Qt::AlignTop);
+        grid.resize(431, 200);
+        grid.show();
+        hidden->hide();
+        QCOMPARE(label->geometry(), QRect(0, 0, 80, 36));
+        QCOMPARE(hidden->geometry(), QRect(80, 36, 351, 30));
+        QCOMPARE(grid.cellRect(2, 1), QRect(80, 66, 351, 30));
+        QCOMPARE(right->geometry().right(), 430);
+        QCOMPARE(right->geometry().top(), 36);
+        QCOMPARE(right->size(), right->sizeHint().boundedTo(QSize(351, 60)));
+    }
+
+    void seekBarReportsReleases() {
+        SeekBar bar;
+        bar.setRange(0, 100);
+        bar.resize(200, 16);
+        QSignalSpy released(&bar, &SeekBar::released);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(50, 8));
+        QTest::mouseRelease(&bar, Qt::RightButton, {}, QPoint(250, 8));
+        QCOMPARE(released.count(), 2);
+        QCOMPARE(released[0][0].value<Qt::MouseButton>(), Qt::LeftButton);
+        QCOMPARE(released[0][1].toInt(), 50);
+        QCOMPARE(released[1][0].value<Qt::MouseButton>(), Qt::RightButton);
+        QCOMPARE(released[1][1].toInt(), 250);
+
+        bar.setPosition(125);  // held within the range
+        QCOMPARE(bar.value(), 100);
+        bar.setPosition(-3);
+        QCOMPARE(bar.value(), 0);
+        bar.setText(u"00:30 of 02:00"_s);
+        QCOMPARE(bar.text(), u"00:30 of 02:00"_s);
+    }
+
+    void rollUpPanelRollsWithItsButton() {
+        RollUpPanel panel(u"scExP_About"_s, u"About"_s);
+        panel.setUnrolledHeight(504);
+        panel.resize(300, 504);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QStringList events;
+        connect(&panel, &RollUpPanel::changingRollUpState, this,
+                [&]() { events << (panel.isRolledUp() ? u"changing from up"_s : u"changing from down"_s); });
+        connect(&panel, &RollUpPanel::rollUpStateChanged, this, [&](bool up) { events << (up ? u"up"_s : u"down"_s); });
+
+        // A click on the caption does not roll it.
+        QTest::mouseClick(panel.findChild<QLabel*>(), Qt::LeftButton);
+        QVERIFY(events.isEmpty());
+
+        QTest::mouseClick(panel.findChild<QToolButton*>(), Qt::LeftButton);
+        QCOMPARE(events, (QStringList{u"changing from down"_s, u"up"_s}));
+        QVERIFY(panel.isRolledUp());
+        QVERIFY(!panel.content()->isVisible());
+        QCOMPARE(panel.height(), RollUpPanel::kCaptionHeight + 2);
+
+        QTest::mouseClick(panel.findChild<QToolButton*>(), Qt::LeftButton);
+        QVERIFY(panel.content()->isVisible());
+        QCOMPARE(panel.height(), 504);
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
