@@ -91,14 +91,19 @@ QString Get_Param(const QString& text, const QString& key, int mode) {
                 value.remove(kQuote);
             }
             break;
-        case 41:
+        case 41: {
             value = value.size() > 2 ? value.sliced(2) : QString();
             // The last pair of an object ends at the appended quote, so its
-            // own closing quote is still there.
-            if (value.endsWith(kQuote) && !value.endsWith(u"\\\""_s)) {
-                value.chop(1);
+            // own closing quote (and the blanks before the brace) are still there.
+            qsizetype end = value.size();
+            while (end > 0 && value[end - 1].unicode() <= u' ') {
+                --end;
+            }
+            if (end > 0 && value[end - 1] == kQuote && !(end > 1 && value[end - 2] == u'\\')) {
+                value.truncate(end - 1);
             }
             break;
+        }
         case 51:
             value = Trim_Controls(value.remove(kQuote));
             break;

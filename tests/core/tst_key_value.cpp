@@ -36,6 +36,8 @@ void getParamCases() {
                                  << u"b\\"_s;  // the suffix already took the closing quote
     QTest::newRow("41: Dune JSON pair") << uR"({"player_state": "navigator", "x": "1"})"_s << u"player_state"_s << 41
                                         << u"navigator"_s;
+    QTest::newRow("41: last pair before a line break")
+        << u"{\"a\": \"1\", \"b\": \"two\"\n}"_s << u"b"_s << 41 << u"two"_s;
     QTest::newRow("41: last pair loses its closing quote too")
         << uR"({"x": "1", "playback_state": "playing"})"_s << u"playback_state"_s << 41 << u"playing"_s;
 
