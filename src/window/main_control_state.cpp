@@ -32,12 +32,14 @@ enum { kIconError = 0, kIconDark = 1, kIconOk = 2 };
 }  // namespace
 
 void TF_Main_Control::T_RefreshTimer() {
+    // The picture tells how the last finished request ended; read before
+    // the poll starts, which clears the code.
+    const bool failed = !Main_Settings.s_Error_HTTP.isEmpty();
     sendCommand(action(u"A_Status"_s), 5);
-    // The request just started is still running: the picture tells how the
-    // one before it ended, blinking so that a live poll shows.
+    // Blinking, so that a live poll shows.
     const int shown = scGPPC_Main->imageIndex(0);
     int next = 0;
-    if (Main_Settings.s_Error_HTTP.isEmpty()) {
+    if (!failed) {
         next = shown != kIconOk ? kIconOk : kIconDark;
     } else {
         next = shown == kIconError ? kIconDark : kIconError;
