@@ -3,22 +3,22 @@
 // times, each press its own burst. The emulator runs on a thread of its own
 // and stamps each request line when it has arrived in full.
 
+#include "bench_clock.h"
 #include "main_control.h"
 #include "main_settings.h"
 #include "pad_button.h"
 #include "player_emulator.h"
 #include "settings.h"
+#include "threaded_emulator.h"
 #include "transport.h"
 #include "win_restorer.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kPresses = 1000;
 constexpr int kWarmUp = 50;
-
-qint64 steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Runs the event loop until `done` holds; false after `ms` without it.
 template <typename Done>
@@ -75,14 +70,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QThread playerThread;
-    playerThread.start();
-    auto* player = new emulator::PlayerEmulator(emulator::Family::Dune);
-    player->moveToThread(&playerThread);
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        player, [player, &listening]() { listening = player->listen(); }, Qt::BlockingQueuedConnection);
-    if (!listening) {
+    ThreadedEmulator emulated(emulator::Family::Dune);
+    emulator::PlayerEmulator* player = &emulated.player();
+    if (!emulated.isListening()) {
         std::fprintf(stderr, "bench_keypress: the emulator cannot listen\n");
         return 1;
     }
@@ -137,10 +127,6 @@ int main(int argc, char** argv) {
                 percentile(handlerUs, 0.5), percentile(handlerUs, 0.99));
     std::printf("  commands counted by the window: %d\n", Settings.n_Cnt_Press);
 
-    QMetaObject::invokeMethod(
-        player, [player]() { delete player; }, Qt::BlockingQueuedConnection);
-    playerThread.quit();
-    playerThread.wait();
     WinRestorer.reset();
     return 0;
 }

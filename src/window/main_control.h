@@ -119,6 +119,7 @@ private:
     void KeyPressOn(QAction* Sender, PadButton* button);
     void KeyPressOff(PadButton* button);
     void B_2(QAction* Sender, int n_Type);
+    void countAndSend(const QString& logPrefix, QAction* Sender, int n_Type);
     void A_0Execute(QAction* Sender);
     void A_1Execute(QAction* Sender);
     void A_PowerExecute(QAction* Sender);

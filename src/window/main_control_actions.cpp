@@ -178,16 +178,18 @@ void TF_Main_Control::KeyPressOff(PadButton* button) {
 
 void TF_Main_Control::B_2A(QAction* Sender, int n_Type) {
     Set_Module(u"B_2A"_s, 0);
-    Add_Log(u"ButtonA: "_s + Sender->text());
-    ++Settings.n_Cnt_Press;
-    Main_Settings.n_Key_Press = 2;
-    sendCommand(Sender, n_Type);
+    countAndSend(u"ButtonA: "_s, Sender, n_Type);
 }
 
 void TF_Main_Control::B_2(QAction* Sender, int n_Type) {
     Set_Module(u"B_2"_s, 1143);
-    Add_Log(u"Button: "_s + Sender->text());
+    countAndSend(u"Button: "_s, Sender, n_Type);
+}
+
+void TF_Main_Control::countAndSend(const QString& logPrefix, QAction* Sender, int n_Type) {
+    Add_Log(logPrefix + Sender->text());
     ++Settings.n_Cnt_Press;
+    // The answer to the command brings the next poll 2 s later.
     Main_Settings.n_Key_Press = 2;
     sendCommand(Sender, n_Type);
 }

@@ -60,10 +60,7 @@ private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
     void init() {
         m_home = std::make_unique<fixture::TempHome>();
-        m_ini = m_home->path(u"qarn.ini"_s);
-        const QString exe = m_home->path(u"qarn"_s);
-        fixture::writeFile(exe, "#!/bin/sh\n");
-        fixture::useSystem(u"someone"_s, exe);
+        m_ini = fixture::placeProgram(*m_home, u"someone"_s);
     }
     void cleanup() {
         if (m_window) {
@@ -342,6 +339,34 @@ private Q_SLOTS:
         QVERIFY(!child(m_window.get(), u"scP_Edit_Text"_s)->isHidden());
         QTest::keyClick(m_window.get(), Qt::Key_F2);
         QVERIFY(child(m_window.get(), u"scP_Edit_Text"_s)->isHidden());
+    }
+
+    // The same delay again keeps the running period; another one starts a
+    // new full period.
+    void pollDelay() {
+        start();
+        QTimer* poll = m_window->findChild<QTimer*>(u"T_Refresh"_s);
+        Main_Settings.n_Key_Press = 4;
+        m_window->Set_Timer_Refresh();
+        QTest::qWait(300);
+        const int remaining = poll->remainingTime();
+        QVERIFY(remaining <= 3800);
+        Main_Settings.n_Key_Press = 4;
+        m_window->Set_Timer_Refresh();
+        QVERIFY(poll->remainingTime() <= remaining);
+        QCOMPARE(Main_Settings.n_Key_Press, 0);
+        // No pending delay: nothing changes.
+        m_window->Set_Timer_Refresh();
+        QCOMPARE(Main_Settings.n_Interval_Refresh, 4000U);
+        Main_Settings.n_Key_Press = 6;
+        m_window->Set_Timer_Refresh();
+        QVERIFY(poll->remainingTime() > 4000);
+        QCOMPARE(Main_Settings.n_Interval_Refresh, 6000U);
+        // A stopped poll starts again with the next delay.
+        poll->stop();
+        Main_Settings.n_Key_Press = 6;
+        m_window->Set_Timer_Refresh();
+        QVERIFY(poll->isActive());
     }
 
     void trackDisplay_data() {

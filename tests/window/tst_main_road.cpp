@@ -96,10 +96,7 @@ private Q_SLOTS:
 
     void init() {
         m_home = std::make_unique<fixture::TempHome>();
-        m_ini = m_home->path(u"qarn.ini"_s);
-        const QString exe = m_home->path(u"qarn"_s);
-        fixture::writeFile(exe, "#!/bin/sh\n");
-        fixture::useSystem(u"someone"_s, exe);
+        m_ini = fixture::placeProgram(*m_home, u"someone"_s);
         m_limits = requestLimits();
         m_dune = std::make_unique<PlayerEmulator>(Family::Dune);
         m_zidoo = std::make_unique<PlayerEmulator>(Family::Zidoo);

@@ -107,10 +107,7 @@ private Q_SLOTS:
 
     void init() {
         m_home = std::make_unique<fixture::TempHome>();
-        m_ini = m_home->path(u"qarn.ini"_s);
-        const QString exe = m_home->path(u"qarn"_s);
-        fixture::writeFile(exe, "#!/bin/sh\n");
-        fixture::useSystem(u"qarn"_s, exe);
+        m_ini = fixture::placeProgram(*m_home, u"qarn"_s);
     }
     void cleanup() {
         if (m_window) {
