@@ -118,6 +118,7 @@ private:
     void sendCommand(QAction* sender, int nCommand, const QString& sParam = {}, int nThread = 1);
     void KeyPressOn(QAction* Sender, PadButton* button);
     void KeyPressOff(PadButton* button);
+    void T_KeyPressOffTimer();
     void B_2(QAction* Sender, int n_Type);
     void countAndSend(const QString& logPrefix, QAction* Sender, int n_Type);
     void A_0Execute(QAction* Sender);
@@ -139,6 +140,7 @@ private:
     void Select_Active_Player();
     void Set_Type_Player_Controls();
     void scCB_PlayerChange(int index);
+    void scGPB_SwitchClick();
     void setBTN_Number(PadButton* button, QAction* action);
     void setBTN_Player(PadButton* button, const QString& entry, const QString& name);
     PadButton* numberButton(int k) const;
@@ -148,6 +150,8 @@ private:
     void wireEntryControls();
     void scGPE_TextKeyDown(int key);
     void scTB_VolumeMouseUp();
+    void T_VolumeTimer();
+    void T_Volume_OffTimer();
     void scGPPB_TrackMouseUp(Qt::MouseButton button, int x);
     void scGPB_Screen_on_offClick();
     void scGPB_TV_UIClick();
@@ -161,17 +165,15 @@ private:
     void scGPS_Mini_ControlChangeState(bool on);
     void scGPS_GlueChangeState(bool on);
 
-    // Handlers whose work comes with the protocol, the actions, the joystick,
-    // the built-in server and the About text.
+    // The poll (main_control_state.cpp).
     void T_RefreshTimer();
-    void T_VolumeTimer();
-    void T_Volume_OffTimer();
+
+    // Handlers whose work comes with the joystick, the built-in server, the
+    // status push and the About text.
     void T_ServerTimer();
     void T_ResponceTimer();
-    void T_KeyPressOffTimer();
     void T_KeyPressOnTimer();
     void scGPS_JoystickChangeState(bool on);
-    void scGPB_SwitchClick();
     void scExP_AboutChangingRollUpState();
 
     QHash<QString, QAction*> m_actions;
