@@ -4,19 +4,19 @@
 // thread of its own on 127.0.0.1; the clients run on the main thread.
 
 #include "answer_handler.h"
+#include "bench_clock.h"
 #include "command_dispatch.h"
 #include "player_emulator.h"
 #include "settings.h"
+#include "threaded_emulator.h"
 #include "transport.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -30,11 +30,6 @@ namespace {
 
 constexpr int kRequests = 2000;
 constexpr int kInFlight = 32;
-
-qint64 steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 long residentKb() {
     QFile statm(u"/proc/self/statm"_s);
@@ -169,14 +164,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const long startKb = residentKb();
 
-    QThread playerThread;
-    playerThread.start();
-    auto* player = new emulator::PlayerEmulator(emulator::Family::Dune);
-    player->moveToThread(&playerThread);
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        player, [player, &listening]() { listening = player->listen(); }, Qt::BlockingQueuedConnection);
-    if (!listening) {
+    ThreadedEmulator emulated(emulator::Family::Dune);
+    emulator::PlayerEmulator* player = &emulated.player();
+    if (!emulated.isListening()) {
         std::fprintf(stderr, "bench_transport: the emulator cannot listen: %s\n", qPrintable(player->errorString()));
         return 1;
     }
@@ -223,10 +213,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::printf(" kB\n");
-
-    QMetaObject::invokeMethod(
-        player, [player]() { delete player; }, Qt::BlockingQueuedConnection);
-    playerThread.quit();
-    playerThread.wait();
     return 0;
 }

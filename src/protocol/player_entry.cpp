@@ -26,3 +26,8 @@ QString Host_From_Player(const QString& entry) {
     }
     return entry.sliced(open + 1, close - open - 1);
 }
+
+QString Name_From_Player(const QString& entry) {
+    const qsizetype open = entry.indexOf(u'[');
+    return open < 0 ? QString() : entry.first(open).trimmed();
+}

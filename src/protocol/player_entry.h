@@ -11,3 +11,6 @@ int Type_Player(const QString& entry);
 // The address between the first "[" and the first "]", port included;
 // empty when a bracket is missing or they stand the wrong way round.
 QString Host_From_Player(const QString& entry);
+// The name a number pad button shows for an entry: the text before the
+// first "[", trimmed; empty when the entry has no "[".
+QString Name_From_Player(const QString& entry);

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,13 +59,22 @@ TF_Main_Control::TF_Main_Control(QWidget* parent) : QMainWindow(parent) {
     setMinimumSize(430, 220);
     resize(431, 698);
     buildWindow();
+    createActions();
     wireHandlers();
     F_Main_Control = this;
     Set_Log_Sink(deliverLogLine);
+    setAnswerHandler(this);
+    setVolumeHintView(this);
     FormCreate();
 }
 
 TF_Main_Control::~TF_Main_Control() {
+    if (answerHandler() == this) {
+        setAnswerHandler(nullptr);
+    }
+    if (volumeHintView() == this) {
+        setVolumeHintView(nullptr);
+    }
     Set_Log_Sink({});
     delete F_Log;
     FormDestroy();
@@ -135,6 +145,9 @@ void TF_Main_Control::wireHandlers() {
     connect(s->scExP_About, &RollUpPanel::changingRollUpState, this, &TF_Main_Control::scExP_AboutChangingRollUpState);
     connect(scGPPC_Main, &QTabWidget::currentChanged, this, &TF_Main_Control::scGPPC_MainChangePage);
     connect(m_pad->scGPB_Switch, &PadButton::clicked, this, &TF_Main_Control::scGPB_SwitchClick);
+    // Only a pick by the user changes the player; selecting from code does not.
+    connect(s->scCB_Player, &QComboBox::activated, this, &TF_Main_Control::scCB_PlayerChange);
+    wireEntryControls();
 
     connect(T_Refresh, &QTimer::timeout, this, &TF_Main_Control::T_RefreshTimer);
     connect(T_Volume, &QTimer::timeout, this, &TF_Main_Control::T_VolumeTimer);
@@ -197,8 +210,7 @@ void TF_Main_Control::FormShow() {
     }
     Main_Settings.n_PosMaxVal = 0;
     Main_Settings.n_PosCurr = 0;
-    // The media keys and the keys of the volume actions are added here once
-    // the actions exist.
+    addShowShortcuts();
     Set_Caption();
     Set_Active_Page();
     Select_Active_Player();
@@ -213,8 +225,7 @@ void TF_Main_Control::FormShow() {
     Str_To_Switch(s->scGPS_Random, Settings.s_Show_Random, 0);
     Str_To_Switch(s->scGPS_Glue, Settings.s_Show_Glue, 0);
     Str_To_Switch(m_pad->scGPB_Switch, Settings.s_Show_Number, 1);
-    // The number pad shows digits or players (Refresh_Swith) once the player
-    // list is in place.
+    Refresh_Swith();
 
     // Whether the entry exists; the switch's handler acts only from now on.
     s->scGPS_Pop_Menu->setChecked(Is_Shell_Verb_Registered(u"QARN"_s));
@@ -222,6 +233,16 @@ void TF_Main_Control::FormShow() {
     Set_Style();
     Timer_Restart(T_Server);
     processPendingMessages();
+}
+
+bool TF_Main_Control::event(QEvent* event) {
+    // The hint of the control under the mouse goes to the middle panel of
+    // the status bar instead of over the whole bar.
+    if (event->type() == QEvent::StatusTip) {
+        ApplicationEventsHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TF_Main_Control::changeEvent(QEvent* event) {
@@ -239,13 +260,13 @@ void TF_Main_Control::changeEvent(QEvent* event) {
 
 void TF_Main_Control::FormActivate() {
     Set_Module(u"FormActivate"_s, 0);
-    // The keyboard-bound actions are switched on here once they exist.
+    Enable_Action(true);
     processPendingMessages();
 }
 
 void TF_Main_Control::FormDeactivate() {
     Set_Module(u"FormDeactivate"_s, 1818);
-    // The keyboard-bound actions are switched off here once they exist.
+    Enable_Action(false);
     processPendingMessages();
 }
 
@@ -297,53 +318,6 @@ void TF_Main_Control::FormDestroy() {
     WinRestorer.reset();
 }
 
-void TF_Main_Control::Set_Timer_Refresh() {
-    if (Main_Settings.n_Key_Press > 0) {
-        Main_Settings.n_Interval_Refresh = quint32(Main_Settings.n_Key_Press) * 1000;
-        // Only a different interval starts a new period; so does enabling.
-        if (T_Refresh->interval() != int(Main_Settings.n_Interval_Refresh)) {
-            T_Refresh->setInterval(int(Main_Settings.n_Interval_Refresh));
-        }
-        if (!T_Refresh->isActive()) {
-            T_Refresh->start();
-        }
-    }
-    Main_Settings.n_Key_Press = 0;
-}
-
-void TF_Main_Control::Select_Active_Player() {
-    QComboBox* players = m_settings->scCB_Player;
-    if (players->count() == 0) {
-        return;
-    }
-    players->setCurrentIndex(0);
-    const int found = players->findText(Settings.s_ActivePlayer, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (found >= 0) {
-        players->setCurrentIndex(found);
-    }
-    if (found < 0 && Settings.s_ActivePlayer.isEmpty()) {
-        return;  // the first entry shows selected; the active player stays empty
-    }
-    Settings.s_ActivePlayer = players->currentText();
-    Settings.n_TypePlayer = Type_Player(Settings.s_ActivePlayer);
-    // The controls that depend on the family follow here once player
-    // selection is in place.
-}
-
-void TF_Main_Control::T_RefreshTimer() {
-    // The status poll and the Control tab's activity picture come with polling.
-}
-
-void TF_Main_Control::T_VolumeTimer() {
-    Timer_Off(T_Volume);
-    // Sends the slider's volume once the volume control is in place.
-}
-
-void TF_Main_Control::T_Volume_OffTimer() {
-    Timer_Off(T_Volume_Off);
-    setTag(m_pad->scTB_Volume, 0);
-}
-
 void TF_Main_Control::T_ServerTimer() {
     Set_Module(u"T_Server"_s, 0);
     Timer_Off(T_Server);
@@ -357,11 +331,6 @@ void TF_Main_Control::T_ResponceTimer() {
     // The status push to the companion program comes here.
 }
 
-void TF_Main_Control::T_KeyPressOffTimer() {
-    Timer_Off(T_KeyPressOff);
-    // Releases the pad buttons held down in a press burst, with the actions.
-}
-
 void TF_Main_Control::T_KeyPressOnTimer() {
     Timer_Off(T_KeyPressOn);
     // Runs the joystick's pending command, with joystick input.
@@ -370,10 +339,6 @@ void TF_Main_Control::T_KeyPressOnTimer() {
 void TF_Main_Control::scGPS_JoystickChangeState(bool) {
     // Activates or stops the joystick, with joystick input. Its state is saved
     // with the other switches when the window closes.
-}
-
-void TF_Main_Control::scGPB_SwitchClick() {
-    // Toggles the number pad between digits and players, with player selection.
 }
 
 void TF_Main_Control::scExP_AboutChangingRollUpState() {

@@ -107,10 +107,7 @@ private Q_SLOTS:
 
     void init() {
         m_home = std::make_unique<fixture::TempHome>();
-        m_ini = m_home->path(u"qarn.ini"_s);
-        const QString exe = m_home->path(u"qarn"_s);
-        fixture::writeFile(exe, "#!/bin/sh\n");
-        fixture::useSystem(u"qarn"_s, exe);
+        m_ini = fixture::placeProgram(*m_home, u"qarn"_s);
     }
     void cleanup() {
         if (m_window) {
@@ -476,10 +473,14 @@ private Q_SLOTS:
         QCOMPARE(tabs->imageIndex(1), 3);
         const QColor light = F_Log->palette().color(QPalette::Window);
 
+        // The arrow keys belong to the pad's actions: a pick by the user is
+        // the list's activation.
         showTab(1);
-        styles->setFocus();
-        styles->setCurrentIndex(styles->findText(u"Carbon"_s) - 1);
-        QTest::keyClick(styles, Qt::Key_Down);
+        const auto pick = [styles](const QString& name) {
+            styles->setCurrentIndex(styles->findText(name));
+            Q_EMIT styles->activated(styles->currentIndex());
+        };
+        pick(u"Carbon"_s);
         QCOMPARE(styles->currentText(), u"Carbon"_s);
         QCOMPARE(Settings.s_ActiveStyle, u"Carbon"_s);
         QCOMPARE(iniValue(m_ini, u"Active_Style"_s), u"Carbon"_s);
@@ -494,8 +495,7 @@ private Q_SLOTS:
         QVERIFY(light.lightness() >= 128);
 
         // Back to the platform's look.
-        styles->setCurrentIndex(styles->findText(u"Windows"_s) + 1);
-        QTest::keyClick(styles, Qt::Key_Up);
+        pick(u"Windows"_s);
         QCOMPARE(Settings.s_ActiveStyle, u"Windows"_s);
         QCOMPARE(tabs->imageIndex(1), 3);
         fixture::closeWindow(m_window);

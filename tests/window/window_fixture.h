@@ -54,6 +54,17 @@ inline void useSystem(const QString& user, const QString& exe) {
     platform::setSystemInfo(std::make_unique<FakeSystemInfo>(user, exe));
 }
 
+inline void writeFile(const QString& path, const QByteArray& bytes);
+
+// Places the program in `home` for a user of that name; returns the path of
+// its settings file there.
+inline QString placeProgram(const TempHome& home, const QString& user) {
+    const QString exe = home.path(QStringLiteral("qarn"));
+    writeFile(exe, "#!/bin/sh\n");
+    useSystem(user, exe);
+    return home.path(QStringLiteral("qarn.ini"));
+}
+
 inline void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));

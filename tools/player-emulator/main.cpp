@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
         {u"garbage"_s, u"Answer with this many bytes that are no HTTP."_s, u"bytes"_s},
         {u"garbage-body"_s, u"Answer 200 with this many bytes of garbage as the body."_s, u"bytes"_s},
         {u"no-answer"_s, u"Keep every connection open and never answer."_s},
+        {u"play"_s, u"Start playing this media address at once (a music file plays as music on Zidoo)."_s,
+         u"address"_s},
     });
     options.process(app);
 
@@ -121,6 +123,16 @@ int main(int argc, char** argv) {
         player.zappiti().model = model;
     }
     player.setFault(faultFrom(options));
+    if (options.isSet(u"play"_s)) {
+        const QString media = options.value(u"play"_s);
+        if (family == emulator::Family::Dune) {
+            player.dune().startPlayback(media, player.dune().defaultDurationSeconds);
+        } else if (family == emulator::Family::Zidoo) {
+            player.zidoo().openFile(media);
+        } else {
+            player.zappiti().startPlayback(media);
+        }
+    }
 
     QObject::connect(&player, &emulator::PlayerEmulator::requestReceived, &player, [](const QByteArray& line) {
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);

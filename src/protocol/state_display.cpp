@@ -1,0 +1,45 @@
+#include "state_display.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The last two characters of "0" and the number's digits.
+QString twoDigits(int value) { return (u"0"_s + QString::number(value)).right(2); }
+
+}  // namespace
+
+int Round_Half_Even(double value) {
+    // nearbyint follows the rounding mode; the default mode is half to even.
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(saved);
+    // A position far beyond a tiny duration must not overflow.
+    return int(std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+int Track_Percent(int position, int duration) {
+    if (duration == 0) {
+        return 0;
+    }
+    return Round_Half_Even(double(position) * 100.0 / double(duration));
+}
+
+QString Sec_To_Time(int n) {
+    const int h = n / 3600;
+    if (h > 0) {
+        n -= h * 3600;
+    }
+    const int m = n / 60;
+    if (m > 0) {
+        n -= m * 60;
+    }
+    const QString minutesAndSeconds = twoDigits(m) + u':' + twoDigits(n);
+    return h > 0 ? twoDigits(h) + u':' + minutesAndSeconds : minutesAndSeconds;
+}

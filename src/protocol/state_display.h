@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Pure pieces of the state display, kept apart from the window so that the
+// rounding and the time text can be checked on their own.
+
+// Rounds to the nearest whole number, a half to the even neighbour.
+int Round_Half_Even(double value);
+
+// `position` as a percentage of `duration`, rounded half to even; 0 when the
+// duration is 0. Not limited to 0..100.
+int Track_Percent(int position, int duration);
+
+// Seconds as "mm:ss", or "hh:mm:ss" from one hour on. Each part shows its last
+// two digits, so 100 hours and more lose their leading digits.
+QString Sec_To_Time(int n);

@@ -1,0 +1,351 @@
+// The main road end to end: keys and pad buttons become requests at the
+// emulated players, their answers come back into the window, and polling keeps
+// it fresh, also through a player that stops answering.
+
+#include "control_pad.h"
+#include "dune_device.h"
+#include "main_settings.h"
+#include "pad_button.h"
+#include "page_control.h"
+#include "player_emulator.h"
+#include "request_limits.h"
+#include "seek_bar.h"
+#include "settings.h"
+#include "state_display.h"
+#include "status_panels.h"
+#include "transport.h"
+#include "window_fixture.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSlider>
+
+using namespace Qt::StringLiterals;
+using emulator::Family;
+using emulator::PlayerEmulator;
+using fixture::child;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+// Dune HD infrared codes of the keys pressed here.
+const QByteArray kPlay = "ir_code=B748BF00";
+const QByteArray kUp = "ir_code=EA15BF00";
+const QByteArray kDown = "ir_code=E916BF00";
+const QByteArray kRecord = "ir_code=9F60BF00";
+const QByteArray kDigit5 = "ir_code=F00FBF00";
+const QByteArray kPower = "ir_code=BC43BF00";
+
+int requests(const PlayerEmulator& player, const QByteArray& part) {
+    int count = 0;
+    for (const QByteArray& line : player.requestLines()) {
+        count += line.contains(part) ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+class TestMainRoad : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<fixture::TempHome> m_home;
+    std::unique_ptr<PlayerEmulator> m_dune;
+    std::unique_ptr<PlayerEmulator> m_zidoo;
+    std::unique_ptr<PlayerEmulator> m_zappiti;
+    std::unique_ptr<TF_Main_Control> m_window;
+    QString m_ini;
+    qint64 m_now = 1000000;  // the Dune HD emulator's clock, moved by hand
+    TRequestLimits m_limits;
+
+    QString duneEntry() const { return u"Dune HD Pro ["_s + m_dune->hostAndPort() + u']'; }
+    QString zidooEntry() const { return u"Zidoo Z9X ["_s + m_zidoo->hostAndPort() + u']'; }
+    QString zappitiEntry() const { return u"Zappiti ["_s + m_zappiti->hostAndPort() + u']'; }
+
+    // Starts the window with the three emulated players (and `spare` entries
+    // without an address) and makes it the active window.
+    void start(const QString& active, const QString& extra = {}, const QStringList& spare = {}) {
+        const QString players = (QStringList{zidooEntry(), duneEntry(), zappitiEntry()} + spare).join(u'|');
+        fixture::writeFile(
+            m_ini, (u"[Players]\nPlayers="_s + players + u"\nActive_Player="_s + active + u'\n' + extra).toUtf8());
+        m_window = fixture::startWindow(m_ini);
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    // Something plays on the Dune HD player: 30 s into two minutes.
+    void duneIsPlaying() {
+        m_dune->device().setClock([this]() { return m_now; });
+        m_dune->dune().startPlayback(u"smb://nas/Movies/Film.mkv"_s, 120);
+        m_now += 30000;
+    }
+    PadButton* button(const QString& name) const { return child<PadButton>(m_window.get(), name); }
+    StatusPanels* statusBar() const { return child<StatusPanels>(m_window.get(), u"scStatusBar"_s); }
+    SeekBar* track() const { return m_window->pad()->scGPPB_Track; }
+    int controlIcon() const { return child<PageControl>(m_window.get(), u"scGPPC_Main"_s)->imageIndex(0); }
+    QString iniActivePlayer() const {
+        for (const QString& line : fixture::readFile(m_ini).split(u'\n')) {
+            if (line.startsWith(u"Active_Player="_s)) {
+                return line.sliced(14).trimmed();
+            }
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init() {
+        m_home = std::make_unique<fixture::TempHome>();
+        m_ini = fixture::placeProgram(*m_home, u"someone"_s);
+        m_limits = requestLimits();
+        m_dune = std::make_unique<PlayerEmulator>(Family::Dune);
+        m_zidoo = std::make_unique<PlayerEmulator>(Family::Zidoo);
+        m_zappiti = std::make_unique<PlayerEmulator>(Family::Zappiti);
+        for (PlayerEmulator* player : {m_dune.get(), m_zidoo.get(), m_zappiti.get()}) {
+            QVERIFY2(player->listen(), qPrintable(player->errorString()));
+        }
+    }
+    void cleanup() {
+        if (m_window) {
+            fixture::closeWindow(m_window);
+        }
+        // Requests still on their way end before their players go.
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        setRequestLimits(m_limits);
+        m_dune.reset();
+        m_zidoo.reset();
+        m_zappiti.reset();
+        m_home.reset();
+    }
+
+    // A held key repeats its action, but sends once per burst; the button
+    // stays down while the repeats come and rises 150 ms after the last one.
+    void heldKeySendsOnce() {
+        start(duneEntry());
+        PadButton* play = button(u"scB_Play"_s);
+        for (int repeat = 0; repeat < 6; ++repeat) {
+            QTest::keyPress(m_window.get(), Qt::Key_P);
+            QVERIFY(play->isHeldDown());
+        }
+        QTest::keyRelease(m_window.get(), Qt::Key_P);
+        QTRY_VERIFY_WITH_TIMEOUT(!play->isHeldDown(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, kPlay), 1);
+
+        // The next press, after the burst, sends again.
+        QTest::keyClick(m_window.get(), Qt::Key_P);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 2, kWait);
+        QVERIFY(Settings.n_Cnt_Press >= 2);
+    }
+
+    // Each button has its own burst: two keys in a row both send, and both
+    // buttons rise together.
+    void twoKeysInOneBurstBothSend() {
+        start(duneEntry());
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QVERIFY(button(u"scB_Up"_s)->isHeldDown() && button(u"scB_Down"_s)->isHeldDown());
+        QTRY_VERIFY_WITH_TIMEOUT(!button(u"scB_Up"_s)->isHeldDown(), kWait);
+        QVERIFY(!button(u"scB_Down"_s)->isHeldDown());
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, kUp), 1);
+        QCOMPARE(requests(*m_dune, kDown), 1);
+    }
+
+    // Record twice with a pause sends twice; digits, Power and the keys
+    // without a pad button send on every execution; the infrared keys go
+    // out unchanged.
+    void sendsOnEveryExecution() {
+        start(duneEntry());
+        QTest::keyClick(m_window.get(), Qt::Key_F12);
+        QTRY_VERIFY_WITH_TIMEOUT(!button(u"scB_Record"_s)->isHeldDown(), kWait);
+        QTest::keyClick(m_window.get(), Qt::Key_F12);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_5);
+        }
+        QTest::mouseClick(button(u"scB_Power"_s), Qt::LeftButton);
+        QTest::mouseClick(button(u"scB_Power"_s), Qt::LeftButton);
+        QTest::keyClick(m_window.get(), Qt::Key_F10);
+        QTest::mouseClick(button(u"scB_Url"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, kRecord), 2);
+        QCOMPARE(requests(*m_dune, kDigit5), 3);
+        QCOMPARE(requests(*m_dune, kPower), 2);
+        QCOMPARE(requests(*m_dune, "ir_code=EF10BF00"), 1);
+        QCOMPARE(requests(*m_dune, "ir_code=9D62BF00"), 1);
+    }
+
+    // The first poll comes a second after the window shows; the answer
+    // brings title, time and play state, and the activity picture blinks.
+    void pollShowsThePlayerState() {
+        duneIsPlaying();
+        start(duneEntry());
+        QTRY_COMPARE_WITH_TIMEOUT(track()->text(), u"00:30 of 02:00"_s, kWait);
+        QCOMPARE(track()->value(), 25);
+        QCOMPARE(statusBar()->panelText(0), u"Film"_s);
+        QCOMPARE(statusBar()->panelText(2), u"playing"_s);
+        QCOMPARE(child<QSlider>(m_window.get(), u"scTB_Volume"_s)->value(), 50);
+        QCOMPARE(Main_Settings.n_Interval_Refresh, 2000U);
+        QTRY_COMPARE_WITH_TIMEOUT(controlIcon(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(controlIcon(), 1, kWait);
+
+        m_now += 15000;
+        QTRY_COMPARE_WITH_TIMEOUT(track()->text(), u"00:45 of 02:00"_s, kWait);
+    }
+
+    // A Zidoo player that plays no music is asked for its video status,
+    // once for every music status answer.
+    void zidooAsksForTheVideoOnce() {
+        start(zidooEntry());
+        QTRY_VERIFY_WITH_TIMEOUT(requests(*m_zidoo, "/ZidooVideoPlay/getPlayStatus") >= 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        const int music = requests(*m_zidoo, "/ZidooMusicControl/getPlayStatus");
+        QCOMPARE(requests(*m_zidoo, "/ZidooVideoPlay/getPlayStatus"), music);
+        QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
+    }
+
+    // A Zappiti answer carries no position: the seek bar and the positions
+    // keep what the Dune HD player before it left.
+    void zappitiLeavesThePositions() {
+        duneIsPlaying();
+        start(duneEntry(), {}, {u"Spare A"_s, u"Spare B"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(track()->text(), u"00:30 of 02:00"_s, kWait);
+        QTest::keyClick(m_window.get(), Qt::Key_4, Qt::ControlModifier);  // Dune, A, B, Zappiti, Zidoo
+        QCOMPARE(Settings.s_ActivePlayer, zappitiEntry());
+        QTRY_VERIFY_WITH_TIMEOUT(requests(*m_zappiti, "/zpt?q=status") >= 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(Main_Settings.s_Player_State, u"navigator"_s, kWait);
+        QCOMPARE(Main_Settings.n_PosCurr, 30);
+        QCOMPARE(Main_Settings.n_PosMaxVal, 120);
+        QCOMPARE(track()->text(), u"00:30 of 02:00"_s);
+        QCOMPARE(track()->value(), 25);
+    }
+
+    // F2 opens the text panel only when the player shows a text field; Enter
+    // sends the typed text and the answer closes the panel.
+    void textEntry() {
+        m_dune->dune().textAvailable = false;
+        start(duneEntry(), u"[F_Main_Control]\nHeight=900\n"_s);
+        QWidget* panel = child(m_window.get(), u"scP_Edit_Text"_s);
+        QTest::keyClick(m_window.get(), Qt::Key_F2);
+        QCOMPARE(requests(*m_dune, "cmd=get_text"), 1);  // answered before F2 returns
+        QVERIFY(panel->isHidden());
+
+        m_dune->dune().textAvailable = true;
+        m_dune->dune().text = u"Alt"_s;
+        QTest::keyClick(m_window.get(), Qt::Key_F2);
+        QVERIFY(!panel->isHidden());
+        auto* edit = child<QLineEdit>(m_window.get(), u"scGPE_Text"_s);
+        QCOMPARE(edit->text(), u"Alt"_s);
+        QTRY_VERIFY(edit->hasFocus());
+        QCOMPARE(Main_Settings.n_Interval_Refresh, 30000U);
+        edit->selectAll();
+        for (const QChar c : u"Grüße"_s) {
+            // keyClicks takes ASCII only; a key event with its text is what a keyboard gives.
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isHidden(), kWait);
+        QCOMPARE(requests(*m_dune, "cmd=set_text&text=Gr%C3%BC%C3%9Fe"), 1);
+        QCOMPARE(m_dune->dune().text, u"Grüße"_s);
+        QCOMPARE(Main_Settings.n_Interval_Refresh, 2000U);
+    }
+
+    // Releases of the slider within 500 ms send once, with the last value.
+    void volumeSliderSendsOnce() {
+        start(duneEntry());
+        auto* volume = child<QSlider>(m_window.get(), u"scTB_Volume"_s);
+        // The player's answers hold the slider at its volume until the user lets go.
+        QTRY_COMPARE_WITH_TIMEOUT(volume->value(), 50, kWait);
+        const QPoint middle = volume->rect().center();
+        QTest::mousePress(volume, Qt::LeftButton, {}, middle);
+        volume->setValue(30);
+        QTest::mouseRelease(volume, Qt::LeftButton, {}, middle);
+        QTest::mousePress(volume, Qt::LeftButton, {}, middle);
+        volume->setValue(35);
+        QTest::mouseRelease(volume, Qt::LeftButton, {}, middle);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, "volume="), 1, kWait);
+        QCOMPARE(requests(*m_dune, "cmd=set_playback_state&volume=35"), 1);
+        QCOMPARE(volume->toolTip(), u"35%"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dune->dune().volume, 35, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, "volume="), 1);
+    }
+
+    // A click on the seek bar jumps to that share of the title.
+    void seekClick() {
+        duneIsPlaying();
+        start(duneEntry());
+        QTRY_COMPARE_WITH_TIMEOUT(Main_Settings.n_PosMaxVal, 120, kWait);
+        SeekBar* bar = track();
+        const int x = bar->width() / 3 + 1;
+        const int percent = Round_Half_Even(double(x * 100) / bar->width());
+        QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(x, bar->height() / 2));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 2));
+        QCOMPARE(bar->value(), percent);
+        const int position = Round_Half_Even(percent * 120 / 100.0);
+        const QByteArray line = "cmd=set_playback_state&position=" + QByteArray::number(position);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, line), 1, kWait);
+        QCOMPARE(requests(*m_dune, "position="), 1);
+        // A click at the very left sends nothing.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(0, bar->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, "position="), 1);
+    }
+
+    // Ctrl+1 to Ctrl+5 pick the first five entries; in player mode the
+    // digits pick the entry their button shows. Each pick is saved at once.
+    void playerKeys() {
+        start(duneEntry(), {}, {u"Spare A"_s, u"Spare B"_s});
+        const QStringList sorted{duneEntry(), u"Spare A"_s, u"Spare B"_s, zappitiEntry(), zidooEntry()};
+        for (int k = 4; k >= 0; --k) {
+            QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_1 + k), Qt::ControlModifier);
+            QCOMPARE(Settings.s_ActivePlayer, sorted[k]);
+            QCOMPARE(iniActivePlayer(), sorted[k]);
+        }
+        // The pick asks the new player for its status at once.
+        QTRY_VERIFY_WITH_TIMEOUT(requests(*m_dune, "cmd=status") >= 1, kWait);
+
+        QTest::mouseClick(button(u"scGPB_Switch"_s), Qt::LeftButton);
+        QTest::keyClick(m_window.get(), Qt::Key_5);
+        QCOMPARE(Settings.s_ActivePlayer, zidooEntry());
+        QCOMPARE(iniActivePlayer(), zidooEntry());
+        QCOMPARE(button(u"scB_N_5"_s)->text(), u"[Zidoo Z9X]"_s);
+        QTest::keyClick(m_window.get(), Qt::Key_2);
+        QCOMPARE(iniActivePlayer(), u"Spare A"_s);
+        // The tenth slot is empty: nothing is picked, the file is written again.
+        QFile::remove(m_ini);
+        QTest::keyClick(m_window.get(), Qt::Key_0);
+        QCOMPARE(Settings.s_ActivePlayer, u"Spare A"_s);
+        QCOMPARE(iniActivePlayer(), u"Spare A"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, kDigit5), 0);
+    }
+
+    // A player that stops answering blinks the activity picture red; the
+    // window keeps taking input, and polling recovers on its own.
+    void deadPlayerRecovers() {
+        TRequestLimits limits = requestLimits();
+        limits.commandTimeoutMs = 2500;  // off the poll ticks, so that the failure shows between them
+        setRequestLimits(limits);
+        duneIsPlaying();
+        m_dune->setFault({emulator::Fault::NoAnswer});
+        start(duneEntry());
+        // Red and dark take turns once the polls fail.
+        QSet<int> seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen.insert(controlIcon()), seen.contains(0) && seen.contains(1)), kWait);
+        QVERIFY(!seen.contains(-1));
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTest::keyClick(m_window.get(), Qt::Key_P);
+        QVERIFY(button(u"scB_Play"_s)->isHeldDown());
+        QVERIFY2(elapsed.elapsed() < limits.commandTimeoutMs / 2, "a key press waited for the dead player");
+
+        m_dune->clearFault();
+        QTRY_COMPARE_WITH_TIMEOUT(track()->text(), u"00:30 of 02:00"_s, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Main_Settings.s_Error_HTTP.isEmpty() && controlIcon() == 2, kWait);
+    }
+};
+
+QTEST_MAIN(TestMainRoad)
+#include "tst_main_road.moc"
