@@ -201,6 +201,8 @@ private:
     bool m_shownOnce = false;
     // The window height the pad was last laid out for.
     int m_laidOutHeight = 0;
+    // Whether that layout made room for the open text panel.
+    bool m_laidOutForTextPanel = false;
     // 1 while the log window waits to come back after a maximise.
     int m_maximiseMark = 0;
     bool m_wasMaximised = false;

@@ -59,6 +59,7 @@ void TF_Main_Control::Set_Text_Mode(int mode) {
         m_pad->scGPB_Switch->hide();
         // The panel expands into the number pad's place.
         m_pad->scP_Edit_Text->show();
+        Control_Main_GridPanel();
         m_pad->scGPE_Text->setText(Main_Settings.s_Text);
         m_pad->scGPE_Text->setFocus();
         // The panel stays open while the user types: no poll answer for 30 s.
@@ -68,6 +69,7 @@ void TF_Main_Control::Set_Text_Mode(int mode) {
         m_pad->scP_Edit_Text->hide();
         m_pad->scGPB_Switch->show();
         m_pad->scGP_Key_Number->show();
+        Control_Main_GridPanel();
         m_pad->scGPE_Text->clear();
         Main_Settings.n_Key_Press = 2;
     }

@@ -16,8 +16,10 @@
 #include "switch_button.h"
 
 #include <QCoreApplication>
+
 #include <QResizeEvent>
 #include <QTimer>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -106,11 +108,19 @@ void TF_Main_Control::Form_Move(int) {
 
 void TF_Main_Control::Control_Main_GridPanel() {
     Set_Module(u"Control_Main_GridPanel"_s, 1893);
-    if (m_pad == nullptr || height() == m_laidOutHeight) {
+    if (m_pad == nullptr) {
+        return;
+    }
+    // The text panel stands in the number pad's row, which the lower bands
+    // hide: while it is open the pad is laid out as for a tall window, so that
+    // the panel the user types into can be seen.
+    const bool textPanelOpen = !m_pad->scP_Edit_Text->isHidden();
+    if (height() == m_laidOutHeight && textPanelOpen == m_laidOutForTextPanel) {
         return;
     }
     m_laidOutHeight = height();
-    const PadBand& band = Pad_Band(height());
+    m_laidOutForTextPanel = textPanelOpen;
+    const PadBand& band = Pad_Band(textPanelOpen ? std::numeric_limits<int>::max() : height());
     m_pad->setUpdatesEnabled(false);
     for (int row = 0; row < ControlPad::RowCount; ++row) {
         m_pad->rowWidget(ControlPad::Row(row))->setVisible(band.shown[row]);

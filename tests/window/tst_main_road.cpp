@@ -221,11 +221,21 @@ private Q_SLOTS:
     }
 
     // F2 opens the text panel only when the player shows a text field; Enter
-    // sends the typed text and the answer closes the panel.
+    // sends the typed text and the answer closes the panel. At the default
+    // height the number pad's row is hidden: the open panel still shows.
+    void textEntry_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("default height") << 0;
+        QTest::newRow("tall window") << 900;
+    }
     void textEntry() {
+        QFETCH(int, height);
         m_dune->dune().textAvailable = false;
-        start(duneEntry(), u"[F_Main_Control]\nHeight=900\n"_s);
+        start(duneEntry(), height > 0 ? u"[F_Main_Control]\nHeight="_s + QString::number(height) + u'\n' : QString());
         QWidget* panel = child(m_window.get(), u"scP_Edit_Text"_s);
+        QWidget* numberRow = child(m_window.get(), u"scGP_Key"_s);
+        const bool rowShownBefore = numberRow->isVisible();
+        QCOMPARE(rowShownBefore, height > 760);
         QTest::keyClick(m_window.get(), Qt::Key_F2);
         QCOMPARE(requests(*m_dune, "cmd=get_text"), 1);  // answered before F2 returns
         QVERIFY(panel->isHidden());
@@ -233,7 +243,7 @@ private Q_SLOTS:
         m_dune->dune().textAvailable = true;
         m_dune->dune().text = u"Alt"_s;
         QTest::keyClick(m_window.get(), Qt::Key_F2);
-        QVERIFY(!panel->isHidden());
+        QVERIFY(panel->isVisible());
         auto* edit = child<QLineEdit>(m_window.get(), u"scGPE_Text"_s);
         QCOMPARE(edit->text(), u"Alt"_s);
         QTRY_VERIFY(edit->hasFocus());
@@ -245,6 +255,7 @@ private Q_SLOTS:
         }
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isHidden(), kWait);
+        QCOMPARE(numberRow->isVisible(), rowShownBefore);  // the band's layout is back
         QCOMPARE(requests(*m_dune, "cmd=set_text&text=Gr%C3%BC%C3%9Fe"), 1);
         QCOMPARE(m_dune->dune().text, u"Grüße"_s);
         QCOMPARE(Main_Settings.n_Interval_Refresh, 2000U);
