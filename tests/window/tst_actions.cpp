@@ -348,9 +348,11 @@ private Q_SLOTS:
         QTimer* poll = m_window->findChild<QTimer*>(u"T_Refresh"_s);
         Main_Settings.n_Key_Press = 4;
         m_window->Set_Timer_Refresh();
-        QTest::qWait(300);
+        // Long enough that a restarted period (4 s, give or take the 5 % of a
+        // coarse timer) cannot be taken for the running one.
+        QTest::qWait(1000);
         const int remaining = poll->remainingTime();
-        QVERIFY(remaining <= 3800);
+        QVERIFY(remaining <= 3300);
         Main_Settings.n_Key_Press = 4;
         m_window->Set_Timer_Refresh();
         QVERIFY(poll->remainingTime() <= remaining);
