@@ -9,6 +9,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,16 @@ void Timer_Off(QTimer* timer) { timer->stop(); }
 void Timer_Restart(QTimer* timer) {
     timer->stop();
     timer->start();
+}
+
+int Round_Half_Even(double value) {
+    // nearbyint follows the rounding mode; the default mode is half to even.
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(saved);
+    // A position far beyond a tiny duration must not overflow.
+    return int(std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 int Str_To_Int(const QString& text, bool* ok) {

@@ -16,6 +16,10 @@ void Timer_Off(QTimer* timer);
 // a burst of restarts gives one firing after the last.
 void Timer_Restart(QTimer* timer);
 
+// Rounds to the nearest whole number, a half to the even neighbour (22.5
+// gives 22, 23.5 gives 24), kept within the int range.
+int Round_Half_Even(double value);
+
 // Integer conversion as the settings and the players' answers need it:
 // leading blanks, a sign, and hexadecimal after "$" or "0x" are accepted.
 // `ok` tells whether the text was an integer; the result is then 0.

@@ -1,9 +1,6 @@
 #include "state_display.h"
 
-#include <algorithm>
-#include <cfenv>
-#include <cmath>
-#include <limits>
+#include "helpers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,16 +10,6 @@ namespace {
 QString twoDigits(int value) { return (u"0"_s + QString::number(value)).right(2); }
 
 }  // namespace
-
-int Round_Half_Even(double value) {
-    // nearbyint follows the rounding mode; the default mode is half to even.
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(value);
-    std::fesetround(saved);
-    // A position far beyond a tiny duration must not overflow.
-    return int(std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
 
 int Track_Percent(int position, int duration) {
     if (duration == 0) {

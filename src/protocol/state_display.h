@@ -1,12 +1,11 @@
 #pragma once
 
+#include "helpers.h"
+
 #include <QString>
 
 // Pure pieces of the state display, kept apart from the window so that the
 // rounding and the time text can be checked on their own.
-
-// Rounds to the nearest whole number, a half to the even neighbour.
-int Round_Half_Even(double value);
 
 // `position` as a percentage of `duration`, rounded half to even; 0 when the
 // duration is 0. Not limited to 0..100.

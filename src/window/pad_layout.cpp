@@ -1,7 +1,8 @@
 #include "pad_layout.h"
 
+#include "helpers.h"
+
 #include <climits>
-#include <cmath>
 
 namespace {
 
@@ -24,8 +25,6 @@ const std::array<Band, 6> kBands{{
     {INT_MAX, {{o, o, o, o, o, o, o}, {13, 20, 5, 30, 15, 15, 2}}},
 }};
 
-int roundHalfEven(double value) { return int(std::nearbyint(value)); }
-
 }  // namespace
 
 const PadBand& Pad_Band(int height) {
@@ -38,7 +37,7 @@ const PadBand& Pad_Band(int height) {
 }
 
 std::array<int, 3> Status_Panel_Widths(int width) {
-    const int state = roundHalfEven(width * 10 / 100.0);
-    const int hint = roundHalfEven(width * 20 / 100.0);
+    const int state = Round_Half_Even(width * 10 / 100.0);
+    const int hint = Round_Half_Even(width * 20 / 100.0);
     return {width - hint - state, hint, state};
 }
