@@ -10,10 +10,12 @@ enum TRequestMethod { rmGet = 0, rmPost = 10 };
 // The one place for the transport's time-outs and bounds. Each time-out covers
 // a whole request, from its start on the wire to the end of its answer.
 struct TRequestLimits {
-    int commandTimeoutMs = 5000;              // commands, status polls, Send_Get
-    int probeTimeoutMs = 1500;                // discovery probes (routes 1 to 3)
-    int pushTimeoutMs = 2000;                 // the status push (route 10)
-    int maxCommandsInFlight = 32;             // routes 0 and 10; the rest wait in order
+    int commandTimeoutMs = 5000;  // commands, status polls, Send_Get
+    int probeTimeoutMs = 1500;    // discovery probes (routes 1 to 3)
+    int pushTimeoutMs = 2000;     // the status push (route 10)
+    // Qt's network manager opens at most six connections to one host; a
+    // request beyond them would wait inside it with its time-out running.
+    int maxCommandsInFlight = 6;              // routes 0 and 10; the rest wait in order
     int maxProbesInFlight = 128;              // routes 1 to 3, in a queue of their own
     qint64 maxAnswerBytes = 4 * 1024 * 1024;  // a player answer is a few kilobytes
 };
