@@ -245,8 +245,15 @@ void TF_Log::closeEvent(QCloseEvent* event) {
 }
 
 void TF_Log::FormCloseQuery() {
-    if (WinRestorer) {
+    if (!WinRestorer) {
+        return;
+    }
+    try {
         WinRestorer->Save_Section(nullptr, m_placement);
+    } catch (const std::exception& e) {
+        // An unwritable settings file is logged; the window still closes and
+        // its switch goes off with it.
+        ApplicationEventsException(&e);
     }
 }
 
