@@ -63,16 +63,18 @@ GridPanel* ControlPad::keyGrid(const QString& name, QList<Band> columns, QList<B
 // Keys drawn as symbols carry their command's caption until their painter
 // is installed; the caption also names them for tooltips and tests.
 GridPanel* ControlPad::buildKeyService() {
-    return keyGrid(u"scGP_Key_Service"_s, equal(4), {percent(60), percent(40)},
-                   {{u"scB_Eject", u"Eject"},
-                    {u"scB_Mute", u"Mute"},
-                    {u"scB_Mode", u"Mode"},
-                    {u"scB_Power", u"Power"},
-                    {u"scB_A", u"A"},
-                    {u"scB_B", u"B"},
-                    {u"scB_C", u"C"},
-                    {u"scB_D", u"D"}},
-                   this);
+    auto* grid = keyGrid(u"scGP_Key_Service"_s, equal(4), {percent(60), percent(40)},
+                         {{u"scB_Eject", u"Eject"},
+                          {u"scB_Mute", u"Mute"},
+                          {u"scB_Mode", u"Mode"},
+                          {u"scB_Power", u"Power"},
+                          {u"scB_A", u"A"},
+                          {u"scB_B", u"B"},
+                          {u"scB_C", u"C"},
+                          {u"scB_D", u"D"}},
+                         this);
+    grid->findChild<PadButton*>(u"scB_Eject"_s)->setToolTip(u"Eject"_s);
+    return grid;
 }
 
 GridPanel* ControlPad::buildKey() {

@@ -91,6 +91,7 @@ private Q_SLOTS:
 
         // Buttons keep their own hint; the others take the action's.
         QCOMPARE(button(u"scB_Slow"_s)->toolTip(), u"Slow"_s);
+        QCOMPARE(button(u"scB_Eject"_s)->toolTip(), u"Eject"_s);
         QCOMPARE(button(u"scB_Play"_s)->statusTip(), u"P"_s);
         QCOMPARE(button(u"scGPB_Text_Cancel"_s)->text(), u"Cancel"_s);
         QVERIFY(!button(u"scGPB_Text_Ok"_s)->isEnabled());
