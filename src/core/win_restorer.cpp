@@ -91,6 +91,18 @@ const std::array<RootKind, 7> kRootKinds{{
     {u"RECENT"_s, 30},
 }};
 
+// An element of a tree item that must hold an integer; a missing one reads as
+// empty text, which is no integer either.
+int treeInteger(const QString& item, const QString& tag) {
+    const QString text = Get_Tag(item, tag);
+    bool ok = false;
+    const int value = Str_To_Int(text, &ok);
+    if (!ok) {
+        throw EConvertError(u"'"_s + text + u"' is not a valid integer value"_s);
+    }
+    return value;
+}
+
 }  // namespace
 
 TWinRestorer::TWinRestorer(const QString& iniFile, STWhatSave defaultWhatSave) : mIniFile(iniFile) {
@@ -197,9 +209,9 @@ void TWinRestorer::Restore_Tree(IniDocument* ini, const QString& section, ITreeB
         if (item.isEmpty()) {
             break;
         }
-        const int id = Str_To_Int_Safe(Get_Tag(item, QStringLiteral("id")));
-        const int pid = Str_To_Int_Safe(Get_Tag(item, QStringLiteral("pid")));
-        Str_To_Int_Safe(Get_Tag(item, QStringLiteral("sel")));  // must be an integer, else unused
+        const int id = treeInteger(item, QStringLiteral("id"));
+        const int pid = treeInteger(item, QStringLiteral("pid"));
+        treeInteger(item, QStringLiteral("sel"));  // must be an integer, else unused
         QString text = Make_Tag(Get_Tag(item, QStringLiteral("name")), QStringLiteral("name")) +
                        Make_Tag(Get_Tag(item, QStringLiteral("link")), QStringLiteral("link"));
         ++count;

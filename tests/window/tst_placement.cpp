@@ -142,10 +142,17 @@ private Q_SLOTS:
         QCOMPARE(nodes[7].image, 0);  // no caption: the indexes of a new node
     }
 
+    void treeStopsAtAConversionErrorKeepingWhatCameBefore_data() {
+        QTest::addColumn<QString>("badItem");
+        QTest::newRow("id no integer") << u"<id>x</id><pid>1</pid><sel>0</sel>"_s;
+        QTest::newRow("id missing") << u"<pid>1</pid><sel>0</sel><name>x</name>"_s;
+        QTest::newRow("sel missing") << u"<id>2</id><pid>1</pid>"_s;
+    }
     void treeStopsAtAConversionErrorKeepingWhatCameBefore() {
+        QFETCH(QString, badItem);
         IniDocument ini;
         ini.setValue(u"Tree", u"Item0", item(1, 1, u"LINK"_s));
-        ini.setValue(u"Tree", u"Item1", u"<id>x</id><pid>1</pid><sel>0</sel>"_s);
+        ini.setValue(u"Tree", u"Item1", badItem);
         QTreeWidget tree;
         TreeWidgetBuilder builder(&tree);
         QVERIFY_THROWS_EXCEPTION(EConvertError,
