@@ -39,6 +39,7 @@ QByteArray encodeEach(const QString& text, Plain plain) {
     return out;
 }
 
+// DEL and U+0080 are encoded too: raw, they cannot stand in a request line.
 bool isPrintableAscii(QChar c) { return c.unicode() >= 0x21 && c.unicode() <= 0x7E; }
 
 }  // namespace

@@ -48,6 +48,8 @@ void TF_Main_Control::MoveMessage() {
 
 void TF_Main_Control::FormCanResize() {
     Set_Module(u"FormCanResize"_s, 0);
+    // The bar already has its new width here, so the panels fit the window
+    // as it is now rather than one resize behind.
     const std::array<int, 3> widths = Status_Panel_Widths(scStatusBar->width());
     for (int i = 0; i < 3; ++i) {
         scStatusBar->setPanelWidth(i, widths[i]);
@@ -120,6 +122,8 @@ void TF_Main_Control::Control_Main_GridPanel() {
     }
     m_laidOutHeight = height();
     m_laidOutForTextPanel = textPanelOpen;
+    // Heights are the window's own (without the desktop's frame), as the
+    // settings file keeps them.
     const PadBand& band = Pad_Band(textPanelOpen ? std::numeric_limits<int>::max() : height());
     m_pad->setUpdatesEnabled(false);
     for (int row = 0; row < ControlPad::RowCount; ++row) {

@@ -408,13 +408,17 @@ private Q_SLOTS:
         Fault fault;
         fault.kind = Fault::NoAnswer;
         m_player->setFault(fault);
+        QElapsedTimer elapsed;
+        elapsed.start();
         for (int i = 0; i < 5; ++i) {
             ThSend(m_address, u"/n"_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
         }
         QCOMPARE(pendingRequestCount(), 5);
         QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 2, kWait);
         QTest::qWait(200);
-        QCOMPARE(m_player->requestCount(), 2);
+        if (elapsed.elapsed() < limits.commandTimeoutMs - 100) {
+            QCOMPARE(m_player->requestCount(), 2);  // nothing has timed out to make room yet
+        }
         QList<QByteArray> lines = m_player->requestLines();
         std::sort(lines.begin(), lines.end());
         QCOMPARE(lines, QList<QByteArray>({getLine("/n0"), getLine("/n1")}));
@@ -426,6 +430,23 @@ private Q_SLOTS:
                  QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2"), getLine("/n3"), getLine("/n4")}));
     }
 
+    // A burst of commands to one slow player: each time-out counts from the
+    // request's own start, not from the time it waited behind the others.
+    void timeOutCountsFromTheRequestsStart() {
+        TRequestLimits limits;
+        limits.commandTimeoutMs = 1500;
+        ScopedLimits bounded(limits);
+        Fault slow;
+        slow.delayMs = 800;
+        m_player->setFault(slow);
+        LogCapture log;
+        for (int i = 0; i < 12; ++i) {
+            ThSend(m_address, u"/cgi-bin/do?cmd=status&n="_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
+        }
+        waitIdle();
+        QCOMPARE(m_player->requestCount(), 12);
+        QVERIFY2(log.startingWith(u"Error"_s).isEmpty(), qPrintable(log.lines.join(u'\n')));
+    }
     // Waiting requests start in the order they were made.
     void waitingRequestsKeepTheirOrder() {
         TRequestLimits limits;

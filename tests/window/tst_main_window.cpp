@@ -202,6 +202,7 @@ private Q_SLOTS:
         restart();
         QCOMPARE(iniValue(m_ini, key), u"Off"_s);
         QTest::qWait(300);
+        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Server"_s)->isActive());  // it has had its turn
         QVERIFY(!switchNamed(control)->isChecked());
     }
 
@@ -288,6 +289,7 @@ private Q_SLOTS:
         pad->setRowValues(QList<double>(7, 1.0));
         m_window->move(m_window->pos() + QPoint(5, 5));
         QTest::qWait(250);
+        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Move"_s)->isActive());  // it has had its turn
         QCOMPARE(pad->rows()[4].value, 1.0);
     }
 
@@ -327,6 +329,7 @@ private Q_SLOTS:
             QCOMPARE(F_Log->height(), m_window->height());
         } else {
             QTest::qWait(300);
+            QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Move"_s)->isActive());  // it has had its turn
             QCOMPARE(F_Log->frameGeometry().topLeft(), QPoint(logLeft, 100));
             QCOMPARE(F_Log->height(), 500);
         }
@@ -350,6 +353,7 @@ private Q_SLOTS:
         m_window->resize(500, 650);
         switchNamed(u"scGPS_Mini_Control"_s)->setChecked(true);
         QTest::qWait(200);
+        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Move"_s)->isActive());  // it has had its turn
         QVERIFY(!F_Log->isVisible());
 
         // Maximising with the log window hidden: restoring does not show it.
@@ -359,6 +363,7 @@ private Q_SLOTS:
         m_window->showNormal();
         QTRY_VERIFY(!m_window->isMaximized());
         QTest::qWait(200);
+        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Move"_s)->isActive());  // it has had its turn
         QVERIFY(!F_Log->isVisible());
     }
 
@@ -431,6 +436,26 @@ private Q_SLOTS:
         switchNamed(u"scGPS_Show_Log"_s)->setChecked(true);
         QCOMPARE(F_Log->frameGeometry().topLeft(), QPoint(123, 77));
         QCOMPARE(F_Log->size(), QSize(450, 400));
+    }
+
+    // A settings file that cannot be written does not keep the closed log
+    // window's switch on.
+    void logWindowClosesWhenItsPlaceCannotBeSaved() {
+        start();
+        switchNamed(u"scGPS_Show_Log"_s)->setChecked(true);
+        const QString unwritable = m_ini + u".missing/qarn.ini"_s;
+        std::unique_ptr<TWinRestorer> store =
+            std::exchange(WinRestorer, std::make_unique<TWinRestorer>(unwritable, fixture::kWhat));
+        F_Log->close();
+        WinRestorer = std::move(store);
+        QVERIFY(!switchNamed(u"scGPS_Show_Log"_s)->isChecked());
+        QCOMPARE(Settings.s_Show_Log, u"Off"_s);
+        bool reported = false;
+        for (const QString& line : logLines()) {
+            reported =
+                reported || (line.contains(u"Exception: ["_s) && line.contains(u"Unable to write to "_s + unwritable));
+        }
+        QVERIFY(reported);
     }
 
     void logValues() {
@@ -537,6 +562,7 @@ private Q_SLOTS:
         QCOMPARE(sw->isChecked(), !startOn);
         QTRY_COMPARE(sw->isChecked(), startOn);
         QTest::qWait(300);
+        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Check_Box"_s)->isActive());  // it has had its turn
         QCOMPARE(sw->isChecked(), startOn);
         QCOMPARE(menu->writes, writes);
         QCOMPARE(tagOf(m_window->findChild<QTimer*>(u"T_Check_Box"_s)), 0);
