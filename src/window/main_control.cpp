@@ -1,5 +1,6 @@
 #include "main_control.h"
 
+#include "about_handlers.h"
 #include "about_panel.h"
 #include "control_pad.h"
 #include "explorer_entry.h"
@@ -9,6 +10,7 @@
 #include "main_settings.h"
 #include "module_trace.h"
 #include "pad_button.h"
+#include "pad_glyph_installer.h"
 #include "page_control.h"
 #include "pending_messages.h"
 #include "player_entry.h"
@@ -100,10 +102,13 @@ void TF_Main_Control::buildWindow() {
     auto* controlPage = new QWidget(scGPPC_Main);
     controlPage->setObjectName(u"scGPPageControlPage"_s);
     m_pad = new ControlPad(controlPage);
+    Install_Pad_Glyphs(*m_pad);
     auto* controlLayout = new QVBoxLayout(controlPage);
     controlLayout->setContentsMargins(2, 2, 2, 2);
     controlLayout->addWidget(m_pad);
     m_settings = new SettingsTab(scGPPC_Main);
+    m_about = new TAboutHandlers(
+        this, m_settings->scExP_About, m_settings->scLB_Site, [this]() { return App_Caption(); }, this);
     scGPPC_Main->addPage(controlPage, u"Control"_s, 0);
     scGPPC_Main->addPage(m_settings, u"Settings"_s, 3);
     scGPPC_Main->setCurrentIndex(0);
@@ -341,6 +346,4 @@ void TF_Main_Control::scGPS_JoystickChangeState(bool) {
     // with the other switches when the window closes.
 }
 
-void TF_Main_Control::scExP_AboutChangingRollUpState() {
-    // The About text is built here each time the panel rolls.
-}
+void TF_Main_Control::scExP_AboutChangingRollUpState() { m_about->App_About(); }

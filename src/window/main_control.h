@@ -16,6 +16,7 @@ class QAction;
 class QTimer;
 class SettingsTab;
 class StatusPanels;
+class TAboutHandlers;
 class SwitchButton;
 
 // The remote control's main window: the pad on the Control tab, the program's
@@ -70,6 +71,7 @@ public:
     QTimer* moveTimer() const { return T_Move; }
     ControlPad* pad() const { return m_pad; }
     SettingsTab* settingsTab() const { return m_settings; }
+    TAboutHandlers* about() const { return m_about; }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -185,6 +187,7 @@ private:
     PageControl* scGPPC_Main = nullptr;
     ControlPad* m_pad = nullptr;
     SettingsTab* m_settings = nullptr;
+    TAboutHandlers* m_about = nullptr;
     StatusPanels* scStatusBar = nullptr;
 
     QTimer* T_Refresh = nullptr;
