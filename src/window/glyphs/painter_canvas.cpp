@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -83,22 +84,45 @@ QRectF PainterCanvas::frame(int x1, int y1, int x2, int y2) const {
     return {r.left() + offset(), r.top() + offset(), double(r.width() - 2), double(r.height() - 2)};
 }
 
+void PainterCanvas::outline(const QRectF& shape, bool round) {
+    const double half = width() / 2.0;
+    QPainterPath path;
+    // A pen as wide as the shape covers its inside too (a small ring becomes
+    // a disc): fill what the pen covers rather than stroke it, which would
+    // leave a hole in the middle.
+    if (half >= std::min(shape.width(), shape.height()) / 2.0) {
+        if (!m_penColor.isValid()) {
+            return;
+        }
+        const QRectF covered = shape.adjusted(-half, -half, half, half);
+        if (round) {
+            path.addEllipse(covered);
+        } else {
+            path.addRoundedRect(covered, half, half);
+        }
+        m_painter.fillPath(path, m_penColor);
+        return;
+    }
+    if (round) {
+        path.addEllipse(shape);
+    } else {
+        path.addRect(shape);
+    }
+    stroke(path);
+}
+
 void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     if (x1 == x2 || y1 == y2) {
         return;
     }
-    QPainterPath path;
-    path.addRect(frame(x1, y1, x2, y2));
-    stroke(path);
+    outline(frame(x1, y1, x2, y2), false);
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     if (x1 == x2 || y1 == y2) {
         return;
     }
-    QPainterPath path;
-    path.addEllipse(frame(x1, y1, x2, y2));
-    stroke(path);
+    outline(frame(x1, y1, x2, y2), true);
 }
 
 void PainterCanvas::AngleArc(int x, int y, int radius, double start, double sweep) {

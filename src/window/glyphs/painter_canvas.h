@@ -41,6 +41,8 @@ private:
     // A rectangle's outline path: right and bottom exclusive.
     QRectF frame(int x1, int y1, int x2, int y2) const;
     void stroke(const QPainterPath& path);
+    // Draws the outline of a rectangle or (round) an ellipse on `shape`.
+    void outline(const QRectF& shape, bool round);
 
     QPainter& m_painter;
     QColor m_fontColor;
