@@ -1,0 +1,85 @@
+// Saves pictures of the main window, for a person to look at the pad's
+// symbols: the default light style, a dark style with the player playing and
+// muted, and mini mode. Usage: pad-screenshots OUTPUT_FOLDER [SUFFIX]
+// Run it on a display of its own (scripts/screenshots uses Xvfb); it sends
+// nothing anywhere, and its settings live in a temporary folder.
+
+#include "main_control.h"
+#include "main_settings.h"
+#include "settings.h"
+#include "settings_tab.h"
+#include "switch_button.h"
+#include "theme.h"
+#include "win_restorer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Shot {
+    QString name;
+    QString style;
+    bool mini;
+    QString playbackState;
+    int mute;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fputs("usage: pad-screenshots OUTPUT_FOLDER [SUFFIX]\n", stderr);
+        return 2;
+    }
+    const QDir out(args[1]);
+    const QString suffix = args.value(2);
+    QTemporaryDir home;
+    const STWhatSave what = TWhatSave::size | TWhatSave::location | TWhatSave::state;
+
+    const Shot shots[] = {
+        {u"pad-default"_s, u"Smokey Quartz Kamri"_s, false, QString(), 0},
+        {u"pad-dark"_s, u"Metro Black"_s, false, u"playing"_s, 1},
+        {u"pad-mini"_s, u"Smokey Quartz Kamri"_s, true, u"paused"_s, 0},
+    };
+    for (const Shot& shot : shots) {
+        WinRestorer = std::make_unique<TWinRestorer>(home.filePath(u"qarn.ini"_s), what);
+        Settings = WinRestorer->Restore(nullptr, what);
+        Settings.s_ActiveStyle = shot.style;
+        Apply_Theme(shot.style);
+        TF_Main_Control window;
+        window.show();
+        settle(300);
+        if (shot.mini) {
+            window.settingsTab()->scGPS_Mini_Control->setChecked(true);
+        }
+        Main_Settings.s_Playback_State = shot.playbackState;
+        Main_Settings.n_Volume_Mute = shot.mute;
+        window.Set_Volume();
+        window.Repaint_Play_Pause();
+        settle(500);
+        const QString path = out.filePath(shot.name + suffix + u".png"_s);
+        if (!window.grab().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+        window.close();
+    }
+    return 0;
+}
