@@ -1,9 +1,10 @@
 // Saves pictures of the main window, for a person to look at the pad's
 // symbols: the default light style, a dark style with the player playing and
-// muted, and mini mode. Usage: pad-screenshots OUTPUT_FOLDER [SUFFIX]
+// muted, and mini mode; and the Settings tab with the About panel open. Usage: pad-screenshots OUTPUT_FOLDER [SUFFIX]
 // Run it on a display of its own (scripts/screenshots uses Xvfb); it sends
 // nothing anywhere, and its settings live in a temporary folder.
 
+#include "about_panel.h"
 #include "main_control.h"
 #include "main_settings.h"
 #include "settings.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTabWidget>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,6 +36,7 @@ struct Shot {
     QString name;
     QString style;
     bool mini;
+    bool about;  // the Settings tab with the About panel open
     QString playbackState;
     int mute;
 };
@@ -53,9 +56,10 @@ int main(int argc, char** argv) {
     const STWhatSave what = TWhatSave::size | TWhatSave::location | TWhatSave::state;
 
     const Shot shots[] = {
-        {u"pad-default"_s, u"Smokey Quartz Kamri"_s, false, QString(), 0},
-        {u"pad-dark"_s, u"Metro Black"_s, false, u"playing"_s, 1},
-        {u"pad-mini"_s, u"Smokey Quartz Kamri"_s, true, u"paused"_s, 0},
+        {u"pad-default"_s, u"Smokey Quartz Kamri"_s, false, false, QString(), 0},
+        {u"pad-dark"_s, u"Metro Black"_s, false, false, u"playing"_s, 1},
+        {u"pad-mini"_s, u"Smokey Quartz Kamri"_s, true, false, u"paused"_s, 0},
+        {u"about"_s, u"Smokey Quartz Kamri"_s, false, true, QString(), 0},
     };
     for (const Shot& shot : shots) {
         WinRestorer = std::make_unique<TWinRestorer>(home.filePath(u"qarn.ini"_s), what);
@@ -67,6 +71,10 @@ int main(int argc, char** argv) {
         settle(300);
         if (shot.mini) {
             window.settingsTab()->scGPS_Mini_Control->setChecked(true);
+        }
+        if (shot.about) {
+            window.findChild<QTabWidget*>(u"scGPPC_Main"_s)->setCurrentIndex(1);
+            window.settingsTab()->scExP_About->setRolledUp(false);
         }
         Main_Settings.s_Playback_State = shot.playbackState;
         Main_Settings.n_Volume_Mute = shot.mute;
