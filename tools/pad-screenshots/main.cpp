@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTabWidget>
 #include <QEventLoop>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
