@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 class ControlPad;
+class DiscoveryController;
 class PadButton;
 class PageControl;
 class QAction;
@@ -70,6 +71,8 @@ public:
     QTimer* moveTimer() const { return T_Move; }
     ControlPad* pad() const { return m_pad; }
     SettingsTab* settingsTab() const { return m_settings; }
+    // The "+" button's player discovery.
+    DiscoveryController* discovery() const { return m_discovery; }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -186,6 +189,7 @@ private:
     ControlPad* m_pad = nullptr;
     SettingsTab* m_settings = nullptr;
     StatusPanels* scStatusBar = nullptr;
+    DiscoveryController* m_discovery = nullptr;
 
     QTimer* T_Refresh = nullptr;
     QTimer* T_Volume = nullptr;
