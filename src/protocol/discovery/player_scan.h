@@ -60,6 +60,8 @@ public:
     int maxInFlight() const { return m_maxInFlight; }
     int probesInFlight() const { return static_cast<int>(m_inFlight.size()); }
     int peakInFlight() const { return m_peakInFlight; }
+    // Probes started since the scan object was made.
+    quint64 probesStarted() const { return m_nextId; }
 
 Q_SIGNALS:
     // A probe's answer with a success status; `host` is "http://" + address.
