@@ -3,10 +3,15 @@
 
 #include "discovery_probe.h"
 #include "player_emulator.h"
+#include "player_scan.h"
+#include "request_limits.h"
 
+#include <QElapsedTimer>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using emulator::Family;
@@ -26,14 +31,22 @@ struct Outcome {
 
 Outcome probe(quint16 port, const QByteArray& target) {
     TDiscoveryProbe probe(QHostAddress(QHostAddress::LocalHost), port,
-                          TDiscoveryProbe::requestFor("127.0.0.1:" + QByteArray::number(port), target), kTimeoutMs,
-                          kCap);
+                          TDiscoveryProbe::requestFor("127.0.0.1:" + QByteArray::number(port), target), kCap);
     QSignalSpy finished(&probe, &TDiscoveryProbe::finished);
+    // The deadline its owner keeps.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &probe, &TDiscoveryProbe::expire);
+    deadline.start(kTimeoutMs);
     probe.start();
     Outcome outcome;
     outcome.finished = finished.wait(5000);
     outcome.succeeded = probe.succeeded();
     outcome.body = probe.body();
+    QCoreApplication::processEvents();
+    if (finished.size() != 1) {  // one end only, also when the deadline passes afterwards
+        outcome.finished = false;
+    }
     return outcome;
 }
 
@@ -120,6 +133,38 @@ private Q_SLOTS:
         const Outcome outcome = probe(port, "/");
         QVERIFY(outcome.finished);
         QVERIFY(!outcome.succeeded);
+    }
+
+    // The scan keeps the deadlines: a player that never answers ends its
+    // probes at the probe time-out, and the scan goes idle. Scans 127.0.0.3
+    // on port 80, so only in the test command's private namespace.
+    void scanDeadline() {
+        if (QNetworkInterface::allInterfaces().size() != 1) {
+            QSKIP("scans 127.0.0.3 only inside the test command's private network namespace");
+        }
+        PlayerEmulator silent(Family::Dune);
+        if (!silent.listen(QHostAddress(u"127.0.0.3"_s), 80)) {
+            QSKIP("cannot listen on port 80 here");
+        }
+        Fault fault;
+        fault.kind = Fault::NoAnswer;
+        silent.setFault(fault);
+        TRequestLimits limits = requestLimits();
+        const TRequestLimits saved = limits;
+        limits.probeTimeoutMs = kTimeoutMs;
+        setRequestLimits(limits);
+        TPlayerScan scan;
+        QSignalSpy answered(&scan, &TPlayerScan::answered);
+        QSignalSpy idle(&scan, &TPlayerScan::idle);
+        QElapsedTimer clock;
+        clock.start();
+        scan.start({{{u"127"_s, u"0"_s, u"0"_s, u"3"_s}, {u"127"_s, u"0"_s, u"0"_s, u"3"_s}, {}}}, {});
+        QVERIFY(idle.wait(5000));
+        setRequestLimits(saved);
+        QVERIFY(clock.elapsed() >= kTimeoutMs);
+        QCOMPARE(silent.requestCount(), 1);
+        QCOMPARE(answered.size(), 0);
+        QCOMPARE(scan.probesInFlight(), 0);
     }
 
     void chunked_data() {

@@ -1,18 +1,17 @@
 #include "discovery_probe.h"
 
+#include <QNetworkProxy>
 #include <QTcpSocket>
 
 TDiscoveryProbe::TDiscoveryProbe(const QHostAddress& address, quint16 port, const QByteArray& requestBytes,
-                                 int timeoutMs, qint64 maxAnswerBytes, QObject* parent)
+                                 qint64 maxAnswerBytes, QObject* parent)
     : QObject(parent),
       m_address(address),
       m_port(port),
       m_request(requestBytes),
       m_maxBytes(maxAnswerBytes),
       m_socket(new QTcpSocket(this)) {
-    m_deadline.setSingleShot(true);
-    m_deadline.setInterval(timeoutMs);
-    connect(&m_deadline, &QTimer::timeout, this, [this]() { finish(false); });
+    m_socket->setProxy(QNetworkProxy::NoProxy);  // players are on the local network
     connect(m_socket, &QTcpSocket::connected, this, [this]() { m_socket->write(m_request); });
     connect(m_socket, &QTcpSocket::readyRead, this, [this]() {
         m_received += m_socket->readAll();
@@ -47,8 +46,9 @@ TDiscoveryProbe::~TDiscoveryProbe() {
 }
 
 void TDiscoveryProbe::start() {
-    m_deadline.start();
+    m_starting = true;
     m_socket->connectToHost(m_address, m_port);
+    m_starting = false;
 }
 
 QByteArray TDiscoveryProbe::requestFor(const QByteArray& hostHeader, const QByteArray& target) {
@@ -66,7 +66,6 @@ void TDiscoveryProbe::finish(bool success) {
     if (!success) {
         m_body.clear();
     }
-    m_deadline.stop();
     m_socket->disconnect(this);
     m_socket->abort();  // the descriptor goes now, not when the object is deleted
     m_received.clear();

@@ -3,24 +3,25 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QTimer>
 
 class QTcpSocket;
 
 // One discovery probe: an HTTP/1.1 GET on a connection of its own, with a
-// deadline for the whole exchange and a cap on the answer. Lighter than the
-// general transport, so that a thousand can be in flight at once. The answer
-// counts only with a status from 200 to 299. `finished` is emitted once,
-// always from the event loop (never from within start()).
+// cap on the answer. Lighter than the general transport, so that a thousand
+// can be in flight at once; its owner keeps the deadlines of all of them and
+// calls expire() when one has passed. The answer counts only with a status
+// from 200 to 299. `finished` is emitted once, never from within start().
 class TDiscoveryProbe final : public QObject {
     Q_OBJECT
 
 public:
-    TDiscoveryProbe(const QHostAddress& address, quint16 port, const QByteArray& requestBytes, int timeoutMs,
-                    qint64 maxAnswerBytes, QObject* parent = nullptr);
+    TDiscoveryProbe(const QHostAddress& address, quint16 port, const QByteArray& requestBytes, qint64 maxAnswerBytes,
+                    QObject* parent = nullptr);
     ~TDiscoveryProbe() override;
 
     void start();
+    // The deadline has passed: the probe fails now.
+    void expire() { finish(false); }
     bool succeeded() const { return m_succeeded; }
     // The answer's body, valid once finished with success.
     const QByteArray& body() const { return m_body; }
@@ -42,11 +43,11 @@ private:
     QByteArray m_request;
     qint64 m_maxBytes;
     QTcpSocket* m_socket;
-    QTimer m_deadline;
     QByteArray m_received;
     QByteArray m_body;
     bool m_succeeded = false;
     bool m_done = false;
+    bool m_starting = false;
 };
 
 // Decodes a chunked body; false while it is incomplete or when it is broken

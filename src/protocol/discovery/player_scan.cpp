@@ -17,8 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// How long one turn of the walk may hold the event loop.
-constexpr qint64 kTurnNs = 4'000'000;
+// How long one turn of the walk may hold the event loop. A started probe
+// costs about as much again later in the same turn of the loop (the socket
+// makes its connection from a posted event), and a probe that ends is deleted
+// there too, so each turn does a small share of the work.
+constexpr qint64 kTurnNs = 1'000'000;
 // Descriptors kept free for everything else the program opens.
 constexpr int kSpareFiles = 128;
 constexpr int kProbesPerAddress = 4;
@@ -36,6 +39,10 @@ TPlayerScan::TPlayerScan(QObject* parent) : QObject(parent) {
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &TPlayerScan::walk);
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &TPlayerScan::expireProbes);
+    m_clock.start();
 }
 
 TPlayerScan::~TPlayerScan() { qDeleteAll(m_probes); }
@@ -154,10 +161,14 @@ void TPlayerScan::get_APort(const QString& address) {
 void TPlayerScan::startProbe(quint64 id, const TProbeSpec& spec) {
     const TRequestLimits& limits = requestLimits();
     const QByteArray host = spec.host().toLatin1();
-    auto* probe = new TDiscoveryProbe(QHostAddress(spec.address), spec.port,
-                                      TDiscoveryProbe::requestFor(host, spec.path.toLatin1()), limits.probeTimeoutMs,
-                                      limits.maxProbeAnswerBytes, this);
+    auto* probe =
+        new TDiscoveryProbe(QHostAddress(spec.address), spec.port,
+                            TDiscoveryProbe::requestFor(host, spec.path.toLatin1()), limits.maxProbeAnswerBytes, this);
     m_probes.insert(id, probe);
+    m_deadlines.push_back({m_clock.nsecsElapsed() + qint64(limits.probeTimeoutMs) * 1'000'000, id});
+    if (!m_deadlineTimer.isActive()) {
+        armDeadlines();
+    }
     connect(probe, &TDiscoveryProbe::finished, this, [this, id](TDiscoveryProbe* ended) {
         m_probes.remove(id);
         const bool success = ended->succeeded();
@@ -171,6 +182,36 @@ void TPlayerScan::startProbe(quint64 id, const TProbeSpec& spec) {
 void TPlayerScan::abortProbes() {
     qDeleteAll(m_probes);
     m_probes.clear();
+    m_deadlines.clear();
+    m_deadlineTimer.stop();
+}
+
+void TPlayerScan::armDeadlines() {
+    // Entries of probes that ended on their own go without a turn.
+    while (!m_deadlines.empty() && !m_probes.contains(m_deadlines.front().id)) {
+        m_deadlines.pop_front();
+    }
+    if (m_deadlines.empty()) {
+        return;
+    }
+    const qint64 waitNs = m_deadlines.front().atNs - m_clock.nsecsElapsed();
+    m_deadlineTimer.start(waitNs <= 0 ? 0 : int((waitNs + 999'999) / 1'000'000));
+}
+
+void TPlayerScan::expireProbes() {
+    const qint64 turnEnd = m_clock.nsecsElapsed() + kTurnNs;
+    while (!m_deadlines.empty()) {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_deadlines.front().atNs > now || now >= turnEnd) {
+            break;
+        }
+        const quint64 id = m_deadlines.front().id;
+        m_deadlines.pop_front();
+        if (TDiscoveryProbe* probe = m_probes.value(id)) {
+            probe->expire();  // reports its end at once
+        }
+    }
+    armDeadlines();
 }
 
 void TPlayerScan::probeEnded(quint64 id, bool success, const QString& text) {

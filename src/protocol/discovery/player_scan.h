@@ -2,6 +2,7 @@
 
 #include "scan_range.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 
 class TDiscoveryProbe;
@@ -83,6 +85,8 @@ private:
     void beginJob(const TScanJob& job);
     void endJob();
     void get_APort(const QString& address);
+    void expireProbes();
+    void armDeadlines();
 
     QTimer m_turn;  // the walk's next turn on the event loop
     QList<TScanJob> m_jobs;
@@ -96,4 +100,14 @@ private:
     quint64 m_nextId = 0;
     QHash<quint64, TProbeSpec> m_inFlight;
     QHash<quint64, TDiscoveryProbe*> m_probes;  // the sender's own, when it is the real one
+    // Deadlines of the real probes in start order, which is deadline order:
+    // one timer for all, and their expiry spread over turns of the loop, so
+    // that a thousand probes timing out together do not stall it.
+    struct Deadline {
+        qint64 atNs;
+        quint64 id;
+    };
+    std::deque<Deadline> m_deadlines;
+    QTimer m_deadlineTimer;
+    QElapsedTimer m_clock;
 };
