@@ -36,7 +36,12 @@ namespace {
 const char* const kVethA = "qd0";
 const char* const kVethB = "qd1";
 
-QString netNamespace() { return QFileInfo(u"/proc/self/ns/net"_s).symLinkTarget(); }
+// "net:[inode]" of this process's network namespace.
+QString netNamespace() {
+    char target[128] = {};
+    const ssize_t length = readlink("/proc/self/ns/net", target, sizeof target - 1);
+    return length > 0 ? QString::fromLatin1(target, length) : QString();
+}
 
 // Inside a namespace other than the one we were started in, holding only
 // lo and our veth pair, with 10.77.0.1/24 on its first end.
