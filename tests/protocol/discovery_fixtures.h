@@ -71,7 +71,7 @@ class RecordingScan final : public TPlayerScan {
 public:
     struct Started {
         quint64 id;
-        TProbeSpec spec;
+        TProbeTarget target;
     };
 
     QList<Started> started;   // every probe, in the order started
@@ -93,16 +93,16 @@ public:
     QStringList addresses() const {
         QStringList result;
         for (const Started& probe : started) {
-            if (result.isEmpty() || result.last() != probe.spec.address) {
-                result << probe.spec.address;
+            if (result.isEmpty() || result.last() != probe.target.address) {
+                result << probe.target.address;
             }
         }
         return result;
     }
 
 protected:
-    void startProbe(quint64 id, const TProbeSpec& spec) override {
-        started.append({id, spec});
+    void startProbe(quint64 id, const TProbeTarget& target) override {
+        started.append({id, target});
         inFlight << id;
     }
     void abortProbes() override {

@@ -203,11 +203,11 @@ private Q_SLOTS:
         expected << u"10.0.0.1"_s << u"10.0.0.2"_s << u"10.0.1.1"_s << u"10.0.1.2"_s;
         QCOMPARE(scan->addresses(), expected);
         QCOMPARE(scan->started.size(), expected.size() * 4);
-        const QList<TProbeSpec> first = probesOf(u"10.7.7.7"_s);
+        const QList<TProbeTarget> first = probesOf(u"10.7.7.7"_s);
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(scan->started.at(i).spec.port, first.at(i).port);
-            QCOMPARE(scan->started.at(i).spec.path, first.at(i).path);
-            QCOMPARE(scan->started.at(i).spec.route, first.at(i).route);
+            QCOMPARE(scan->started.at(i).target.port, first.at(i).port);
+            QCOMPARE(scan->started.at(i).target.path, first.at(i).path);
+            QCOMPARE(scan->started.at(i).target.route, first.at(i).route);
         }
         QCOMPARE(first.at(0).host(), u"10.7.7.7"_s);
         QCOMPARE(first.at(1).host(), u"10.7.7.7:11080"_s);
@@ -315,12 +315,12 @@ private Q_SLOTS:
         QVERIFY(scan->isActive());
         scan->endAll();
         QTRY_COMPARE(scan->started.size(), 16);
-        QCOMPARE(scan->started.at(8).spec.address, u"10.1.2.2"_s);
+        QCOMPARE(scan->started.at(8).target.address, u"10.1.2.2"_s);
 
         view.answerYes = true;
         discovery.scGPB_Available_PlayersClick();
         QTRY_COMPARE(scan->started.size(), 24);
-        QCOMPARE(scan->started.at(16).spec.address, u"10.1.2.0"_s);
+        QCOMPARE(scan->started.at(16).target.address, u"10.1.2.0"_s);
         QCOMPARE(view.asked.size(), 3);
     }
 

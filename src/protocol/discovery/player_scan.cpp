@@ -28,7 +28,7 @@ constexpr int kProbesPerAddress = 4;
 
 }  // namespace
 
-QList<TProbeSpec> probesOf(const QString& address) {
+QList<TProbeTarget> probesOf(const QString& address) {
     return {{address, 80, u"/cgi-bin/do?cmd=status"_s, rrDuneStatus},
             {address, 11080, u"/cgi-bin/do?cmd=status"_s, rrDuneStatus},
             {address, 9529, u"/ZidooControlCenter/getModel"_s, rrZidooStatus},
@@ -148,22 +148,22 @@ void TPlayerScan::endJob() {
 
 void TPlayerScan::get_APort(const QString& address) {
     Set_Module(u"get_APort"_s, 619);
-    for (const TProbeSpec& spec : probesOf(address)) {
+    for (const TProbeTarget& target : probesOf(address)) {
         const quint64 id = ++m_nextId;
-        m_inFlight.insert(id, spec);
+        m_inFlight.insert(id, target);
         m_peakInFlight = std::max(m_peakInFlight, static_cast<int>(m_inFlight.size()));
         // Each request begins with a clean error code, as every request does.
         Main_Settings.s_Error_HTTP.clear();
-        startProbe(id, spec);
+        startProbe(id, target);
     }
 }
 
-void TPlayerScan::startProbe(quint64 id, const TProbeSpec& spec) {
+void TPlayerScan::startProbe(quint64 id, const TProbeTarget& target) {
     const TRequestLimits& limits = requestLimits();
-    const QByteArray host = spec.host().toLatin1();
-    auto* probe =
-        new TDiscoveryProbe(QHostAddress(spec.address), spec.port,
-                            TDiscoveryProbe::requestFor(host, spec.path.toLatin1()), limits.maxProbeAnswerBytes, this);
+    const QByteArray host = target.host().toLatin1();
+    auto* probe = new TDiscoveryProbe(QHostAddress(target.address), target.port,
+                                      TDiscoveryProbe::requestFor(host, target.path.toLatin1()),
+                                      limits.maxProbeAnswerBytes, this);
     m_probes.insert(id, probe);
     m_deadlines.push_back({m_clock.nsecsElapsed() + qint64(limits.probeTimeoutMs) * 1'000'000, id});
     if (!m_deadlineTimer.isActive()) {
@@ -219,10 +219,10 @@ void TPlayerScan::probeEnded(quint64 id, bool success, const QString& text) {
     if (it == m_inFlight.constEnd()) {
         return;  // dropped by stop()
     }
-    const TProbeSpec spec = it.value();
+    const TProbeTarget target = it.value();
     m_inFlight.erase(it);
     if (success) {
-        Q_EMIT answered(spec.route, u"http://"_s + spec.host(), text);
+        Q_EMIT answered(target.route, u"http://"_s + target.host(), text);
     } else {
         // No answer, an error status or a refused connection: silent.
         Main_Settings.s_Error_HTTP = u"5010"_s;

@@ -16,7 +16,7 @@
 class TDiscoveryProbe;
 
 // One probe of an address: which port, which path, which answer handler.
-struct TProbeSpec {
+struct TProbeTarget {
     QString address;  // dotted IPv4
     quint16 port = 80;
     QString path;
@@ -26,7 +26,7 @@ struct TProbeSpec {
 };
 
 // The four probes of an address, in the order they are started.
-QList<TProbeSpec> probesOf(const QString& address);
+QList<TProbeTarget> probesOf(const QString& address);
 
 // One range to scan, and what its caller does when the range comes up.
 struct TScanJob {
@@ -74,7 +74,7 @@ Q_SIGNALS:
 protected:
     // Starts the probe `id`; its end is reported with probeEnded(). Tests
     // and benchmarks put a stand-in sender here.
-    virtual void startProbe(quint64 id, const TProbeSpec& spec);
+    virtual void startProbe(quint64 id, const TProbeTarget& target);
     // Drops every probe in flight without a report.
     virtual void abortProbes();
     void probeEnded(quint64 id, bool success, const QString& text);
@@ -98,7 +98,7 @@ private:
     int m_maxInFlight = 0;
     int m_peakInFlight = 0;
     quint64 m_nextId = 0;
-    QHash<quint64, TProbeSpec> m_inFlight;
+    QHash<quint64, TProbeTarget> m_inFlight;
     QHash<quint64, TDiscoveryProbe*> m_probes;  // the sender's own, when it is the real one
     // Deadlines of the real probes in start order, which is deadline order:
     // one timer for all, and their expiry spread over turns of the loop, so
