@@ -18,6 +18,11 @@ struct TRequestLimits {
     int maxCommandsInFlight = 6;              // routes 0 and 10; the rest wait in order
     int maxProbesInFlight = 128;              // routes 1 to 3, in a queue of their own
     qint64 maxAnswerBytes = 4 * 1024 * 1024;  // a player answer is a few kilobytes
+    // The discovery scan's own probes: a whole /24 (four probes for each of
+    // 256 addresses) in flight at once, so that a silent network is done in
+    // one probe time-out. Lowered to what the limit of open files allows.
+    int maxDiscoveryProbesInFlight = 1024;
+    qint64 maxProbeAnswerBytes = 256 * 1024;  // a probe's answer is under two kilobytes
 };
 
 const TRequestLimits& requestLimits();

@@ -3,6 +3,7 @@
 #include "about_handlers.h"
 #include "about_panel.h"
 #include "control_pad.h"
+#include "discovery_controller.h"
 #include "explorer_entry.h"
 #include "helpers.h"
 #include "log_router.h"
@@ -152,6 +153,9 @@ void TF_Main_Control::wireHandlers() {
     connect(m_pad->scGPB_Switch, &PadButton::clicked, this, &TF_Main_Control::scGPB_SwitchClick);
     // Only a pick by the user changes the player; selecting from code does not.
     connect(s->scCB_Player, &QComboBox::activated, this, &TF_Main_Control::scCB_PlayerChange);
+    m_discovery = new DiscoveryController(*this);
+    connect(s->scGPB_Available_Players, &QPushButton::clicked, m_discovery,
+            &DiscoveryController::scGPB_Available_PlayersClick);
     wireEntryControls();
 
     connect(T_Refresh, &QTimer::timeout, this, &TF_Main_Control::T_RefreshTimer);
@@ -283,6 +287,7 @@ void TF_Main_Control::closeEvent(QCloseEvent* event) {
 void TF_Main_Control::FormClose() {
     Set_Module(u"F_Main"_s, 1765);
     Settings.n_Main_Close = 1;
+    m_discovery->discovery().stop();
     // The joystick is switched off here once joystick input exists.
     for (QTimer* timer : {T_Responce, T_Move, T_Refresh, T_Volume, T_Volume_Off, T_Server}) {
         Timer_Off(timer);

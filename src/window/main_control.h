@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 class ControlPad;
+class DiscoveryController;
 class PadButton;
 class PageControl;
 class QAction;
@@ -72,6 +73,8 @@ public:
     ControlPad* pad() const { return m_pad; }
     SettingsTab* settingsTab() const { return m_settings; }
     TAboutHandlers* about() const { return m_about; }
+    // The "+" button's player discovery.
+    DiscoveryController* discovery() const { return m_discovery; }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -189,6 +192,7 @@ private:
     SettingsTab* m_settings = nullptr;
     TAboutHandlers* m_about = nullptr;
     StatusPanels* scStatusBar = nullptr;
+    DiscoveryController* m_discovery = nullptr;
 
     QTimer* T_Refresh = nullptr;
     QTimer* T_Volume = nullptr;

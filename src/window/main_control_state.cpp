@@ -5,6 +5,7 @@
 #include "main_control.h"
 
 #include "control_pad.h"
+#include "discovery_controller.h"
 #include "helpers.h"
 #include "log_window.h"
 #include "main_settings.h"
@@ -66,12 +67,18 @@ void TF_Main_Control::LoadMemo(const QString& sHost, const QString& sUrl, const 
     ::LoadMemo(*this, sHost, sUrl, sText);
 }
 
-// Discovery's answers; they come with the discovery scan.
-void TF_Main_Control::DuneStatus(const QString&, const QString&) {}
+// Discovery's answers; the discovery scan hands them to its own handlers.
+void TF_Main_Control::DuneStatus(const QString& s_pHost, const QString& s_pText) {
+    m_discovery->discovery().DuneStatus(s_pHost, s_pText);
+}
 
-void TF_Main_Control::ZidooStatus(const QString&, const QString&) {}
+void TF_Main_Control::ZidooStatus(const QString& s_pHost, const QString& s_pText) {
+    m_discovery->discovery().ZidooStatus(s_pHost, s_pText);
+}
 
-void TF_Main_Control::ZippitiStatus(const QString&, const QString&) {}
+void TF_Main_Control::ZippitiStatus(const QString& s_pHost, const QString& s_pText) {
+    m_discovery->discovery().ZippitiStatus(s_pHost, s_pText);
+}
 
 void TF_Main_Control::Set_Volume() {
     QSlider* volume = m_pad->scTB_Volume;
