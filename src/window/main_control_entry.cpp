@@ -123,7 +123,10 @@ void TF_Main_Control::scGPB_Screen_on_offClick() {
     Set_Module(u"scGPB_Screen_on_offClick"_s, 0);
     const quintptr target = F_Log != nullptr ? quintptr(F_Log->winId()) : kBroadcastTarget;
     Add_Log(u"Screen_on_off: ["_s + QString::number(target) + u']');
-    platform::monitorPower().switchOff();
+    platform::monitorPower().switchOff([](const QString& way) {
+        Add_Log(way.isEmpty() ? u"Screen_on_off: no way to switch the display off on this desktop"_s
+                              : u"Screen_on_off: switched off by "_s + way);
+    });
 }
 
 void TF_Main_Control::scGPB_TV_UIClick() {

@@ -29,11 +29,15 @@ namespace {
 
 class FakeMonitorPower final : public platform::MonitorPower {
 public:
-    explicit FakeMonitorPower(int* calls) : m_calls(calls) {}
-    void switchOff() override { ++*m_calls; }
+    FakeMonitorPower(int* calls, QString way) : m_calls(calls), m_way(std::move(way)) {}
+    void switchOff(Report report) override {
+        ++*m_calls;
+        report(m_way);
+    }
 
 private:
     int* m_calls;
+    QString m_way;
 };
 
 }  // namespace
@@ -462,16 +466,28 @@ private Q_SLOTS:
     }
 
     // The display is switched off through the platform; the log names the
-    // log window as the target.
+    // log window as the target and then the way that acted, or that none could.
+    void screenOff_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("acted") << u"xset"_s << u"Screen_on_off: switched off by xset"_s;
+        QTest::newRow("none could") << QString()
+                                    << u"Screen_on_off: no way to switch the display off on this desktop"_s;
+    }
     void screenOff() {
+        QFETCH(QString, way);
+        QFETCH(QString, reported);
         int calls = 0;
-        platform::setMonitorPower(std::make_unique<FakeMonitorPower>(&calls));
+        platform::setMonitorPower(std::make_unique<FakeMonitorPower>(&calls, way));
         start(u"[Settings]\nShow_Log=On\n"_s);
         QVERIFY(F_Log != nullptr);
         QTest::mouseClick(m_window->settingsTab()->scGPB_Screen_on_off, Qt::LeftButton);
         QCOMPARE(calls, 1);
         const QString expected = u"Screen_on_off: ["_s + QString::number(quintptr(F_Log->winId())) + u']';
-        QVERIFY(F_Log->scMemo_Log->toPlainText().contains(expected));
+        const QString log = F_Log->scMemo_Log->toPlainText();
+        QVERIFY(log.contains(expected));
+        // The newest line is on top.
+        QVERIFY2(log.contains(reported) && log.indexOf(reported) < log.indexOf(expected), qPrintable(log));
     }
 };
 

@@ -1,7 +1,16 @@
+// Three ways to switch the display off, tried in this order: the X server's
+// power saving (xset), GNOME's display settings and KDE's power management,
+// both asked over the session bus. xset is skipped under Wayland, where it
+// only reaches the compatibility server and leaves the display on.
+
 #include "monitor_power.h"
 
 #include "provider.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -11,21 +20,69 @@ using namespace Qt::StringLiterals;
 namespace platform {
 namespace {
 
-// The X server's power saving switches the display off; without xset (a
-// Wayland-only desktop, a server) nothing happens.
-class XsetMonitorPower final : public MonitorPower {
-public:
-    void switchOff() override {
-        const QString xset = QStandardPaths::findExecutable(u"xset"_s);
-        if (!xset.isEmpty()) {
-            QProcess::startDetached(xset, {u"dpms"_s, u"force"_s, u"off"_s});
-        }
+using Done = std::function<void(bool)>;
+
+void runXset(Done done) {
+    const QString xset = QStandardPaths::findExecutable(u"xset"_s);
+    if (xset.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        done(false);
+        return;
     }
-};
+    auto* process = new QProcess;
+    auto finish = std::make_shared<Done>(std::move(done));
+    QObject::connect(process, &QProcess::finished, process, [process, finish](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        (*finish)(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            process->deleteLater();
+            (*finish)(false);
+        }
+    });
+    process->start(xset, {u"dpms"_s, u"force"_s, u"off"_s});
+}
+
+// Sends `message` on the session bus; acted when the desktop answered
+// without an error.
+void callBus(const QDBusMessage& message, Done done) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        done(false);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, 2000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [done = std::move(done)](QDBusPendingCallWatcher* call) {
+                         call->deleteLater();
+                         done(!call->isError());
+                     });
+}
+
+void askGnome(Done done) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(u"org.gnome.Mutter.DisplayConfig"_s, u"/org/gnome/Mutter/DisplayConfig"_s,
+                                       u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
+    // Power save mode 3 is "off".
+    message << u"org.gnome.Mutter.DisplayConfig"_s << u"PowerSaveMode"_s << QVariant::fromValue(QDBusVariant(3));
+    callBus(message, std::move(done));
+}
+
+void askKde(Done done) {
+    QDBusMessage message = QDBusMessage::createMethodCall(u"org.kde.kglobalaccel"_s, u"/component/org_kde_powerdevil"_s,
+                                                          u"org.kde.kglobalaccel.Component"_s, u"invokeShortcut"_s);
+    message << u"Turn Off Screen"_s;
+    callBus(message, std::move(done));
+}
 
 Provider<MonitorPower>& provider() {
-    static Provider<MonitorPower> instance(
-        []() -> std::unique_ptr<MonitorPower> { return std::make_unique<XsetMonitorPower>(); });
+    static Provider<MonitorPower> instance([]() -> std::unique_ptr<MonitorPower> {
+        return std::make_unique<MonitorPowerChain>(std::vector<MonitorPowerChain::Way>{
+            {u"xset"_s, runXset},
+            {u"GNOME display settings"_s, askGnome},
+            {u"KDE power management"_s, askKde},
+        });
+    });
     return instance;
 }
 
