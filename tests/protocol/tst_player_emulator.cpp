@@ -312,6 +312,30 @@ private Q_SLOTS:
         QCOMPARE(get(zidoo, "/ZidooMusicControl/seekTo?positon=abc").contains(u"\"status\":200"_s), false);
     }
 
+    // A looping device plays on from the start when the media ends; one that
+    // does not loop goes idle.
+    void looping_data() {
+        QTest::addColumn<bool>("looping");
+        QTest::newRow("plays once") << false;
+        QTest::newRow("loops") << true;
+    }
+    void looping() {
+        QFETCH(bool, looping);
+        ManualClock clock;
+        ZidooDevice zidoo;
+        zidoo.setClock(clock.function());
+        zidoo.playback().setLooping(looping);
+        get(zidoo, "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/1.2.3.4%23MUSIC/SONG.FLAC");
+        clock.ms += zidoo.musicDurationMs + 2500;
+        const QJsonObject music =
+            QJsonDocument::fromJson(get(zidoo, "/ZidooMusicControl/getPlayStatus").toUtf8()).object();
+        QCOMPARE(music.value(u"isPlay"_s).toBool(), looping);
+        QCOMPARE(zidoo.mode() == ZidooDevice::Mode::Music, looping);
+        if (looping) {
+            QCOMPARE(music.value(u"state"_s)[u"position"_s].toInteger(), 2500);
+        }
+    }
+
     void zappitiLists() {
         ZappitiDevice zappiti;
         const QString remote = get(zappiti, "/remoteCmd?command=");

@@ -72,7 +72,11 @@ qint64 PlaybackClock::positionMs(qint64 now) const {
     if (m_paused || now < m_anchor) {
         return m_basePositionMs;
     }
-    return std::min(m_basePositionMs + (now - m_anchor), m_durationMs);
+    const qint64 played = m_basePositionMs + (now - m_anchor);
+    if (m_looping && m_durationMs > 0) {
+        return played % m_durationMs;
+    }
+    return std::min(played, m_durationMs);
 }
 
 QString PlaybackClock::state(qint64 now) const {

@@ -33,9 +33,13 @@ struct RequestTarget {
 };
 
 // What plays: a position in milliseconds that advances in real time while
-// playing, after an optional buffering phase.
+// playing, after an optional buffering phase. A looping clock starts again
+// from the beginning at the end instead of ending.
 class PlaybackClock {
 public:
+    // Kept across start(): it is how the device plays everything.
+    void setLooping(bool looping) { m_looping = looping; }
+    bool looping() const { return m_looping; }
     void start(qint64 now, qint64 durationMs, qint64 bufferingMs);
     void stop() { m_loaded = false; }
     void pause(qint64 now);
@@ -48,11 +52,12 @@ public:
     // "stopped", "buffering", "playing" or "paused".
     QString state(qint64 now) const;
     bool isPlaying(qint64 now) const { return state(now) == QStringLiteral("playing"); }
-    bool ended(qint64 now) const { return m_loaded && !m_paused && positionMs(now) >= m_durationMs; }
+    bool ended(qint64 now) const { return m_loaded && !m_looping && !m_paused && positionMs(now) >= m_durationMs; }
 
 private:
     bool m_loaded = false;
     bool m_paused = false;
+    bool m_looping = false;
     qint64 m_durationMs = 0;
     qint64 m_basePositionMs = 0;  // position at m_anchor
     qint64 m_anchor = 0;          // when the position last left m_basePositionMs

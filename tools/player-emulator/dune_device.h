@@ -18,6 +18,7 @@ public:
     QString playbackState();
     qint64 positionSeconds();
     const PlaybackClock& playback() const { return m_playback; }
+    PlaybackClock& playback() { return m_playback; }
     void startPlayback(const QString& mediaUrl, qint64 durationSeconds);
 
     int protocolVersion = 6;

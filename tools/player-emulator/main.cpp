@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
         {u"no-answer"_s, u"Keep every connection open and never answer."_s},
         {u"play"_s, u"Start playing this media address at once (a music file plays as music on Zidoo)."_s,
          u"address"_s},
+        {u"start-at"_s, u"With --play: start this many seconds into the media."_s, u"seconds"_s, u"0"_s},
+        {u"loop"_s, u"Play every media again from the start when it ends, instead of stopping."_s},
     });
     options.process(app);
 
@@ -123,6 +125,10 @@ int main(int argc, char** argv) {
         player.zappiti().model = model;
     }
     player.setFault(faultFrom(options));
+    emulator::PlaybackClock& playback = family == emulator::Family::Dune    ? player.dune().playback()
+                                        : family == emulator::Family::Zidoo ? player.zidoo().playback()
+                                                                            : player.zappiti().playback();
+    playback.setLooping(options.isSet(u"loop"_s));
     if (options.isSet(u"play"_s)) {
         const QString media = options.value(u"play"_s);
         if (family == emulator::Family::Dune) {
@@ -131,6 +137,10 @@ int main(int argc, char** argv) {
             player.zidoo().openFile(media);
         } else {
             player.zappiti().startPlayback(media);
+        }
+        const qint64 startAtMs = options.value(u"start-at"_s).toLongLong() * 1000;
+        if (startAtMs > 0) {
+            playback.seek(player.device().now(), startAtMs);
         }
     }
 

@@ -16,6 +16,7 @@ public:
     // "navigator", "file_playback" or "standby".
     QString playerState();
     const PlaybackClock& playback() const { return m_playback; }
+    PlaybackClock& playback() { return m_playback; }
     void startPlayback(const QString& mediaUrl);
 
     QString model = QStringLiteral("Zappiti One 4K HDR");

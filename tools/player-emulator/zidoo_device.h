@@ -15,6 +15,7 @@ public:
 
     Mode mode();
     const PlaybackClock& playback() const { return m_playback; }
+    PlaybackClock& playback() { return m_playback; }
     // Starts a video, or music for an audio file name.
     void openFile(const QString& path);
 
