@@ -1,5 +1,6 @@
 #include "link_bar.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -12,9 +13,7 @@ LinkBar::LinkBar(const QString& objectName, const QStringList& captions, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (qsizetype i = 0; i < captions.size(); ++i) {
-        // The index travels as the link's target; the label draws it in the
-        // palette's link colour.
-        auto* link = new QLabel(u"<a href=\"%1\">%2</a>"_s.arg(i).arg(captions[i].toHtmlEscaped()), this);
+        auto* link = new QLabel(this);
         link->setObjectName(objectName + u"_Item"_s + QString::number(i));
         link->setTextFormat(Qt::RichText);
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -22,5 +21,25 @@ LinkBar::LinkBar(const QString& objectName, const QStringList& captions, QWidget
         connect(link, &QLabel::linkActivated, this,
                 [this](const QString& target) { Q_EMIT itemClicked(target.toInt()); });
         layout->addWidget(link);
+        m_links << link;
+    }
+    showLinks();
+}
+
+void LinkBar::showLinks() {
+    // The index travels as the link's target. The colour is written out:
+    // a label takes the link colour of the style in force when its text is
+    // set and keeps it through a change of style.
+    const QString color = palette().color(QPalette::Link).name();
+    for (qsizetype i = 0; i < m_links.size(); ++i) {
+        m_links[i]->setText(
+            u"<a href=\"%1\" style=\"color:%2\">%3</a>"_s.arg(i).arg(color, m_captions[i].toHtmlEscaped()));
+    }
+}
+
+void LinkBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        showLinks();
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
+
+class QLabel;
 
 // A short column of links; clicking one reports its index.
 class LinkBar : public QWidget {
@@ -14,6 +17,12 @@ public:
 Q_SIGNALS:
     void itemClicked(int index);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showLinks();
+
     QStringList m_captions;
+    QList<QLabel*> m_links;
 };

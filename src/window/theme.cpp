@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <initializer_list>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +57,82 @@ QColor mix(const QColor& a, const QColor& b, double share) {
                             float(a.blueF() * (1 - share) + b.blueF() * share));
 }
 
+// Relative luminance and contrast ratio as the accessibility guidelines
+// define them: 1 (same) to 21 (black on white).
+double luminance(const QColor& color) {
+    const auto channel = [](float value) {
+        return value <= 0.03928f ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `color`, moved step by step towards white on a dark background (towards
+// black on a light one) until it reaches `ratio` against every background.
+QColor readableOn(QColor color, std::initializer_list<QColor> backgrounds, double ratio) {
+    const QColor first = *backgrounds.begin();
+    const QColor end = luminance(first) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    const auto enough = [&] {
+        return std::all_of(backgrounds.begin(), backgrounds.end(),
+                           [&](const QColor& background) { return contrast(color, background) >= ratio; });
+    };
+    for (int step = 0; step < 20 && !enough(); ++step) {
+        color = mix(color, end, 0.15);
+    }
+    return enough() ? color : end;
+}
+
+// Normal text needs 4.5:1 against what it stands on; greyed-out text 3:1,
+// so that it still reads but looks off.
+constexpr double kTextRatio = 4.5;
+constexpr double kDisabledRatio = 3.0;
+constexpr double kHighlightRatio = 5.5;
+
+// Lifts every text colour of `p` that would not stand out from its
+// background: links, hints (placeholders), tips, selected text (the seek
+// bar's text over its filled part) and greyed-out keys.
+void makeReadable(QPalette& p) {
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const auto lift = [&](QPalette::ColorRole role, std::initializer_list<QColor> backgrounds) {
+            p.setColor(group, role, readableOn(p.color(group, role), backgrounds, kTextRatio));
+        };
+        const QColor window = p.color(group, QPalette::Window);
+        const QColor base = p.color(group, QPalette::Base);
+        lift(QPalette::WindowText, {window});
+        lift(QPalette::Text, {base});
+        lift(QPalette::ButtonText, {p.color(group, QPalette::Button)});
+        lift(QPalette::Link, {window, base});
+        lift(QPalette::LinkVisited, {window, base});
+        lift(QPalette::PlaceholderText, {base});
+        lift(QPalette::ToolTipText, {p.color(group, QPalette::ToolTipBase)});
+        // Black or white, whichever stands out more from the accent; the
+        // accent itself gives way where neither does. The margin is for the
+        // shading that styles lay over a filled seek bar.
+        const QColor highlight = p.color(group, QPalette::Highlight);
+        const QColor onHighlight =
+            contrast(Qt::black, highlight) > contrast(Qt::white, highlight) ? QColor(Qt::black) : QColor(Qt::white);
+        if (contrast(p.color(group, QPalette::HighlightedText), highlight) < kTextRatio) {
+            p.setColor(group, QPalette::HighlightedText, onHighlight);
+        }
+        const QColor text = p.color(group, QPalette::HighlightedText);
+        p.setColor(group, QPalette::Highlight, readableOn(highlight, {text}, kHighlightRatio));
+    }
+    const auto liftDisabled = [&](QPalette::ColorRole role, QPalette::ColorRole background) {
+        p.setColor(
+            QPalette::Disabled, role,
+            readableOn(p.color(QPalette::Disabled, role), {p.color(QPalette::Disabled, background)}, kDisabledRatio));
+    };
+    liftDisabled(QPalette::WindowText, QPalette::Window);
+    liftDisabled(QPalette::Text, QPalette::Base);
+    liftDisabled(QPalette::ButtonText, QPalette::Button);
+}
+
 QPalette paletteOf(const Theme& theme) {
     const QColor window(theme.window);
     const QColor base(theme.base);
@@ -93,6 +171,7 @@ QPalette paletteOf(const Theme& theme) {
     }
     p.setColor(QPalette::Disabled, QPalette::Base, window);
     p.setColor(QPalette::Disabled, QPalette::Highlight, mix(accent, window, 0.5));
+    makeReadable(p);
     return p;
 }
 
@@ -137,7 +216,9 @@ bool Apply_Theme(const QString& name) {
     const NativeLook& native = nativeLook();
     if (name.isEmpty() || name == kWindows) {
         setStyleNamed(native.styleName);
-        QApplication::setPalette(native.palette);
+        QPalette palette = native.palette;
+        makeReadable(palette);
+        QApplication::setPalette(palette);
         activeName() = kWindows;
         return true;
     }
