@@ -23,18 +23,11 @@ public:
     }
 };
 
-Provider<MonitorPower>& provider() {
-    static Provider<MonitorPower> instance(
-        []() -> std::unique_ptr<MonitorPower> { return std::make_unique<XsetMonitorPower>(); });
-    return instance;
-}
-
 }  // namespace
 
-MonitorPower& monitorPower() { return provider().get(); }
-
-std::unique_ptr<MonitorPower> setMonitorPower(std::unique_ptr<MonitorPower> power) {
-    return provider().set(std::move(power));
+template <>
+std::unique_ptr<MonitorPower> makeNative<MonitorPower>() {
+    return std::make_unique<XsetMonitorPower>();
 }
 
 }  // namespace platform

@@ -47,18 +47,11 @@ public:
     }
 };
 
-Provider<NetworkHost>& provider() {
-    static Provider<NetworkHost> instance(
-        []() -> std::unique_ptr<NetworkHost> { return std::make_unique<LinuxNetworkHost>(); });
-    return instance;
-}
-
 }  // namespace
 
-NetworkHost& networkHost() { return provider().get(); }
-
-std::unique_ptr<NetworkHost> setNetworkHost(std::unique_ptr<NetworkHost> host) {
-    return provider().set(std::move(host));
+template <>
+std::unique_ptr<NetworkHost> makeNative<NetworkHost>() {
+    return std::make_unique<LinuxNetworkHost>();
 }
 
 }  // namespace platform

@@ -17,18 +17,11 @@ public:
     }
 };
 
-Provider<SharePaths>& provider() {
-    static Provider<SharePaths> instance(
-        []() -> std::unique_ptr<SharePaths> { return std::make_unique<LinuxSharePaths>(); });
-    return instance;
-}
-
 }  // namespace
 
-SharePaths& sharePaths() { return provider().get(); }
-
-std::unique_ptr<SharePaths> setSharePaths(std::unique_ptr<SharePaths> paths) {
-    return provider().set(std::move(paths));
+template <>
+std::unique_ptr<SharePaths> makeNative<SharePaths>() {
+    return std::make_unique<LinuxSharePaths>();
 }
 
 }  // namespace platform
