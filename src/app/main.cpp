@@ -6,9 +6,9 @@
 #include "main_control.h"
 #include "player_entry.h"
 #include "settings.h"
+#include "startup.h"
 #include "system_info.h"
 #include "termination.h"
-#include "theme.h"
 #include "win_restorer.h"
 
 #include <QCoreApplication>
@@ -17,8 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const STWhatSave kWhatSave = TWhatSave::size | TWhatSave::location | TWhatSave::state;
 
 QStringList commandLine(int argc, char** argv) {
     QStringList args;
@@ -43,20 +41,11 @@ int windowlessOpen(int argc, char** argv, const QStringList& args) {
 
 int normalStart(int argc, char** argv) {
     QarnApplication app(argc, argv);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (!Settings.s_ActiveStyle.isEmpty() && Settings.s_ActiveStyle != u"Windows"_s) {
-        Apply_Theme(Settings.s_ActiveStyle);  // an unknown name keeps the default look
-    }
-    int result = 0;
-    {
-        TF_Main_Control window;
-        // A desktop session that logs out, or Ctrl+C in a terminal, closes the
-        // window the normal way so that the settings are saved.
-        platform::onTerminationRequest(&window, [&window]() { window.close(); });
-        window.show();
-        result = QCoreApplication::exec();
-    }
-    return result;
+    const std::unique_ptr<TF_Main_Control> window = Open_Main_Window();
+    // A desktop session that logs out, or Ctrl+C in a terminal, closes the
+    // window the normal way so that the settings are saved.
+    platform::onTerminationRequest(window.get(), [&window]() { window->close(); });
+    return QCoreApplication::exec();
 }
 
 }  // namespace
@@ -68,10 +57,7 @@ int main(int argc, char** argv) {
     // Held for the life of the process; the system lets go of it at the end.
     const std::unique_ptr<platform::InstanceLock> instanceLock =
         platform::createInstanceLock(QStringLiteral("QARN_IP"));
-    if (!WinRestorer) {
-        WinRestorer = TWinRestorer::Create(true, kWhatSave);
-    }
-    Settings = WinRestorer->Restore(nullptr, kWhatSave);
+    Load_Settings(TWinRestorer::Create(true, kWhatSave));
 
     const bool anotherInstance = instanceLock->alreadyExisted();
     const bool hasArguments = args.size() > 1;

@@ -50,17 +50,8 @@ qint64 wholeNumber(const QString& text) {
 }
 
 // percent * duration / 100, rounded to the nearest whole number, a half to
-// the even neighbour; in integers, so that no rounding mode can change it.
-qint64 percentOf(qint64 percent, qint64 duration) {
-    const qint64 product = percent * duration;
-    qint64 quotient = product / 100;
-    const qint64 twiceRest = std::llabs(product % 100) * 2;
-    const qint64 away = product < 0 ? -1 : 1;
-    if (twiceRest > 100 || (twiceRest == 100 && quotient % 2 != 0)) {
-        quotient += away;
-    }
-    return quotient;
-}
+// the even neighbour.
+qint64 percentOf(qint64 percent, qint64 duration) { return Divide_Half_Even(percent * duration, 100); }
 
 // Zidoo opens a file of a network share by the server's address and the
 // rest of the path in upper case; nothing without a server name.

@@ -101,8 +101,7 @@ private Q_SLOTS:
     // first shown, each a bare key.
     void shortcutsAddedAtShow() {
         fixture::writeFile(m_ini, {});
-        WinRestorer = std::make_unique<TWinRestorer>(m_ini, fixture::kWhat);
-        Settings = WinRestorer->Restore(nullptr, fixture::kWhat);
+        Load_Settings(std::make_unique<TWinRestorer>(m_ini, kWhatSave));
         m_window = std::make_unique<TF_Main_Control>();
         QVERIFY(action(u"A_V_Up"_s)->shortcuts().isEmpty());
         m_window->show();

@@ -445,7 +445,7 @@ private Q_SLOTS:
         switchNamed(u"scGPS_Show_Log"_s)->setChecked(true);
         const QString unwritable = m_ini + u".missing/qarn.ini"_s;
         std::unique_ptr<TWinRestorer> store =
-            std::exchange(WinRestorer, std::make_unique<TWinRestorer>(unwritable, fixture::kWhat));
+            std::exchange(WinRestorer, std::make_unique<TWinRestorer>(unwritable, kWhatSave));
         F_Log->close();
         WinRestorer = std::move(store);
         QVERIFY(!switchNamed(u"scGPS_Show_Log"_s)->isChecked());

@@ -8,6 +8,7 @@
 #include "main_control.h"
 #include "main_settings.h"
 #include "settings.h"
+#include "startup.h"
 #include "system_info.h"
 #include "theme.h"
 #include "win_restorer.h"
@@ -20,8 +21,6 @@
 #include <memory>
 
 namespace fixture {
-
-inline const STWhatSave kWhat = TWhatSave::size | TWhatSave::location | TWhatSave::state;
 
 // Points HOME and the XDG folders into a temporary folder, so that nothing
 // the tests do reaches the real user's files.
@@ -79,17 +78,8 @@ inline QString readFile(const QString& path) {
 // Starts the main window as the program does: the settings read once from
 // `ini`, the saved style applied, the window created and shown.
 inline std::unique_ptr<TF_Main_Control> startWindow(const QString& ini) {
-    WinRestorer = std::make_unique<TWinRestorer>(ini, kWhat);
-    Settings = WinRestorer->Restore(nullptr, kWhat);
-    Main_Settings = T_Main_Settings();
-    if (!Settings.s_ActiveStyle.isEmpty() && Settings.s_ActiveStyle != QStringLiteral("Windows")) {
-        Apply_Theme(Settings.s_ActiveStyle);
-    } else {
-        Apply_Theme(QStringLiteral("Windows"));
-    }
-    auto window = std::make_unique<TF_Main_Control>();
-    window->show();
-    return window;
+    Load_Settings(std::make_unique<TWinRestorer>(ini, kWhatSave));
+    return Open_Main_Window();
 }
 
 // Closes the window the way the user does and lets it go.

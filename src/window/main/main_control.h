@@ -83,9 +83,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // What the window's saves write of its placement.
-    static inline const STWhatSave kWhatSave = TWhatSave::size | TWhatSave::location | TWhatSave::state;
-
     void buildWindow();
     void wireHandlers();
     QTimer* makeTimer(const QString& name, int interval, bool singleShot);

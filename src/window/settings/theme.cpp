@@ -1,13 +1,13 @@
 #include "theme.h"
 
+#include "style_table.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include <algorithm>
-#include <array>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -15,47 +15,13 @@ namespace {
 
 const QString kWindows = u"Windows"_s;
 
-// A named style: the colours of its surfaces and text and its accent.
-struct Theme {
-    QString name;
-    QRgb window;
-    QRgb base;
-    QRgb button;
-    QRgb text;
-    QRgb accent;
-};
-
-// Light: the default style. Dark: every other name, each with the accent its
-// name suggests.
-const std::array<Theme, 19> kThemes{{
-    {u"Smokey Quartz Kamri"_s, 0xd9d4cd, 0xf5f2ee, 0xcdc5bb, 0x2b2622, 0x8a6a4c},
-    {u"Amakrits"_s, 0x2b2b2d, 0x1f1f21, 0x3a3a3d, 0xe8e6e3, 0xe08a2c},
-    {u"Aqua Graphite"_s, 0x383c41, 0x2a2d31, 0x464b51, 0xe8eaec, 0x2fb5c8},
-    {u"Auric"_s, 0x2e2a24, 0x221f1a, 0x3d372e, 0xf0e6d2, 0xd4a72c},
-    {u"Black Rock"_s, 0x1c1e22, 0x131417, 0x2a2d33, 0xdcdfe4, 0x5a8fd8},
-    {u"Carbon"_s, 0x262626, 0x1a1a1a, 0x353535, 0xe0e0e0, 0x3d8fd1},
-    {u"Cobalt XEMedia"_s, 0x1d2b4a, 0x142038, 0x263a60, 0xe3ebf8, 0x3f7fe0},
-    {u"Glossy"_s, 0x202124, 0x151618, 0x303236, 0xf0f0f0, 0x3b9dff},
-    {u"Glossy 2"_s, 0x1f2326, 0x14181a, 0x2e3438, 0xeef2f2, 0x41c08a},
-    {u"Glow"_s, 0x15181d, 0x0d0f12, 0x232831, 0xe6f6ff, 0x18c8ff},
-    {u"Golden Graphite"_s, 0x33353a, 0x25272b, 0x42454c, 0xece6d6, 0xc9a13b},
-    {u"Metro Black"_s, 0x1e1e1e, 0x111111, 0x2d2d2d, 0xffffff, 0x1ba1e2},
-    {u"Metro Blue"_s, 0x1b3a66, 0x12294a, 0x24497d, 0xffffff, 0x4aa3ff},
-    {u"Metro Green"_s, 0x1e4d2b, 0x15381f, 0x275f36, 0xffffff, 0x6cc96c},
-    {u"Metropolis UI Blue"_s, 0x1f2a36, 0x161e27, 0x2a3746, 0xe9eef4, 0x2d89ef},
-    {u"Metropolis UI Green"_s, 0x1f3326, 0x16261c, 0x2a4433, 0xe9f4ec, 0x22b14c},
-    {u"Onyx Blue"_s, 0x17191d, 0x0f1013, 0x24272d, 0xd9e2ef, 0x2f6fd6},
-    {u"Ruby Graphite"_s, 0x35363a, 0x27282b, 0x44454a, 0xececec, 0xd0304a},
-    {u"Windows10 SlateGray"_s, 0x2f3b45, 0x24303a, 0x3b4956, 0xe6ecf0, 0x8aa4b8},
-}};
-
 QColor mix(const QColor& a, const QColor& b, double share) {
     return QColor::fromRgbF(float(a.redF() * (1 - share) + b.redF() * share),
                             float(a.greenF() * (1 - share) + b.greenF() * share),
                             float(a.blueF() * (1 - share) + b.blueF() * share));
 }
 
-QPalette paletteOf(const Theme& theme) {
+QPalette paletteOf(const TStyleRow& theme) {
     const QColor window(theme.window);
     const QColor base(theme.base);
     const QColor button(theme.button);
@@ -96,14 +62,6 @@ QPalette paletteOf(const Theme& theme) {
     return p;
 }
 
-std::optional<Theme> findTheme(const QString& name) {
-    const auto it = std::find_if(kThemes.begin(), kThemes.end(), [&name](const Theme& t) { return t.name == name; });
-    if (it == kThemes.end()) {
-        return std::nullopt;
-    }
-    return *it;
-}
-
 // The platform's own look, noted before the first theme replaces it.
 struct NativeLook {
     QString styleName;
@@ -141,8 +99,8 @@ bool Apply_Theme(const QString& name) {
         activeName() = kWindows;
         return true;
     }
-    const std::optional<Theme> theme = findTheme(name);
-    if (!theme) {
+    const TStyleRow* theme = Find_Style(name);
+    if (theme == nullptr) {
         return false;
     }
     setStyleNamed(u"Fusion"_s);
@@ -153,8 +111,8 @@ bool Apply_Theme(const QString& name) {
 
 QStringList Theme_Names() {
     QStringList names{kWindows};
-    for (const Theme& theme : kThemes) {
-        names << theme.name;
+    for (const TStyleRow& row : Style_Rows()) {
+        names << row.name.toString();
     }
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
