@@ -8,6 +8,7 @@
 #include "page_control.h"
 #include "rollup_panel.h"
 #include "shell_menu.h"
+#include "state_view.h"
 #include "status_panels.h"
 #include "switch_button.h"
 #include "tag.h"
@@ -467,7 +468,7 @@ private Q_SLOTS:
         Main_Settings.s_Playback_State = u"playing"_s;
         Main_Settings.n_Protocol_Version = 0;
         Main_Settings.n_Interval_Refresh = 4000;
-        Show_Log_Values();
+        m_window->stateView()->Show_Log_Values();
         QCOMPARE(F_Log->scGPE_Title->text(), u"Film é"_s);
         QCOMPARE(F_Log->scGPE_Pos_Current->text(), u"42"_s);
         QCOMPARE(F_Log->scGPE_PV->text(), QString());
@@ -477,11 +478,11 @@ private Q_SLOTS:
         // while the log window is shown.
         Main_Settings.s_Playback_State = u"stopped"_s;
         F_Log->hide();
-        Show_Log_Values();
+        m_window->stateView()->Show_Log_Values();
         QCOMPARE(Main_Settings.s_Title, u"Film é"_s);
         QCOMPARE(F_Log->scGPE_Interval_Refresh->text(), u"4000"_s);
         F_Log->show();
-        Show_Log_Values();
+        m_window->stateView()->Show_Log_Values();
         QVERIFY(Main_Settings.s_Title.isEmpty() && Main_Settings.s_File_Url.isEmpty());
         QCOMPARE(Main_Settings.n_PosCurr, 0);
         QCOMPARE(F_Log->scGPE_Title->text(), QString());

@@ -2,7 +2,6 @@
 
 #include "helpers.h"
 #include "key_value.h"
-#include "main_control.h"
 #include "main_settings.h"
 #include "module_trace.h"
 #include "page_control.h"
@@ -257,11 +256,7 @@ void TF_Log::FormCloseQuery() {
     }
 }
 
-void TF_Log::FormClose() {
-    if (F_Main_Control != nullptr) {
-        F_Main_Control->showLogSwitch()->setChecked(false);
-    }
-}
+void TF_Log::FormClose() { Q_EMIT closed(); }
 
 void TF_Log::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
@@ -273,11 +268,7 @@ void TF_Log::resizeEvent(QResizeEvent* event) {
     FormCanResize();
 }
 
-void TF_Log::MoveMessage() {
-    if (F_Main_Control != nullptr && F_Main_Control->moveTimer() != nullptr) {
-        Timer_Restart(F_Main_Control->moveTimer());
-    }
-}
+void TF_Log::MoveMessage() { Q_EMIT placementChanged(); }
 
 void TF_Log::FormCanResize() { MoveMessage(); }
 
@@ -355,40 +346,30 @@ void TF_Log::Memo(const QString& sPar_Str) {
     processPendingMessages();
 }
 
-void Show_Log_Values() {
-    if (F_Main_Control == nullptr || F_Log == nullptr) {
-        return;
-    }
-    T_Main_Settings& state = Main_Settings;
-    if (F_Log->isVisible()) {
-        if (F_Log->scGPPC_Log->currentIndex() == 1) {
-            F_Log->Memo(state.s_Responce);
+void TF_Log::Show_Log_Values(const T_Main_Settings& state, const QString& activePlayer) {
+    if (isVisible()) {
+        if (scGPPC_Log->currentIndex() == 1) {
+            Memo(state.s_Responce);
         }
-        // Nothing plays: forget what played, in the live state itself.
-        if (state.s_Playback_State != u"playing"_s && state.s_Playback_State != u"paused"_s) {
-            state.s_File_Url.clear();
-            state.s_Title.clear();
-            state.n_PosCurr = 0;
-        }
-        F_Log->scGPE_Error_Description->setText(state.s_Error_Description);
-        F_Log->scGPE_Text->setText(state.s_Text);
-        F_Log->scGPE_Code->setText(state.s_Code_Status);
-        F_Log->scGPE_File_Url->setText(state.s_File_Url);
-        F_Log->scGPE_Title->setText(state.s_Title);
-        F_Log->scGPE_Playback_Status->setText(state.s_Playback_State);
-        F_Log->scGPE_Player_State->setText(state.s_Player_State);
-        F_Log->scGPE_Pos_Current->setText(QString::number(state.n_PosCurr));
-        F_Log->scGPE_Pos_Max->setText(QString::number(state.n_PosMaxVal));
-        F_Log->scGPE_Pos_Volume->setText(QString::number(state.n_Pos_Volume));
-        F_Log->scGPE_Track_Pos_Volume->setText(QString::number(state.n_Track_Pos_Volume));
-        F_Log->scGPE_PV->setText(state.n_Protocol_Version < 1 ? QString() : QString::number(state.n_Protocol_Version));
-        F_Log->scGPE_Model->setText(state.s_Model);
-        F_Log->scGPE_Active_Player->setText(Settings.s_ActivePlayer);
-        F_Log->scGPE_Firmware->setText(state.s_Firmware);
-        F_Log->scGPE_Product_Id->setText(state.s_Product_Id);
+        scGPE_Error_Description->setText(state.s_Error_Description);
+        scGPE_Text->setText(state.s_Text);
+        scGPE_Code->setText(state.s_Code_Status);
+        scGPE_File_Url->setText(state.s_File_Url);
+        scGPE_Title->setText(state.s_Title);
+        scGPE_Playback_Status->setText(state.s_Playback_State);
+        scGPE_Player_State->setText(state.s_Player_State);
+        scGPE_Pos_Current->setText(QString::number(state.n_PosCurr));
+        scGPE_Pos_Max->setText(QString::number(state.n_PosMaxVal));
+        scGPE_Pos_Volume->setText(QString::number(state.n_Pos_Volume));
+        scGPE_Track_Pos_Volume->setText(QString::number(state.n_Track_Pos_Volume));
+        scGPE_PV->setText(state.n_Protocol_Version < 1 ? QString() : QString::number(state.n_Protocol_Version));
+        scGPE_Model->setText(state.s_Model);
+        scGPE_Active_Player->setText(activePlayer);
+        scGPE_Firmware->setText(state.s_Firmware);
+        scGPE_Product_Id->setText(state.s_Product_Id);
         // Nothing writes the first parameter; the field stays empty.
-        F_Log->scGPE_Param_1->clear();
+        scGPE_Param_1->clear();
     }
-    F_Log->scGPE_Interval_Refresh->setText(QString::number(state.n_Interval_Refresh));
+    scGPE_Interval_Refresh->setText(QString::number(state.n_Interval_Refresh));
     processPendingMessages();
 }

@@ -8,6 +8,7 @@ class PageControl;
 class QLineEdit;
 class QPlainTextEdit;
 class StatusPanels;
+struct T_Main_Settings;
 class SwitchButton;
 
 // The log window: diagnostic lines, newest on top, with repeats folded into
@@ -29,6 +30,11 @@ public:
     void setVisible(bool visible) override;
     // Keeps the window above others, or not, where it stands now.
     void setStayOnTop(bool on);
+
+    // Mirrors the live player state into the value fields (while shown) and
+    // the latest answer into the "Responce" page (while that page shows);
+    // the refresh period always.
+    void Show_Log_Values(const T_Main_Settings& state, const QString& activePlayer);
 
     static constexpr int kMaxLines = 500;
     static constexpr int kMaxAnswerLines = 250;
@@ -58,6 +64,12 @@ public:
     QPlainTextEdit* scMemo_Response;
     StatusPanels* scSB_Log;
 
+Q_SIGNALS:
+    // The user closed the window.
+    void closed();
+    // The window moved or was resized.
+    void placementChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -86,7 +98,3 @@ private:
 
 // The one log window; null until the log switch first creates it.
 extern TF_Log* F_Log;
-
-// Mirrors the live player state into the log window's value fields and the
-// latest answer into its "Responce" page.
-void Show_Log_Values();

@@ -1,6 +1,6 @@
 #include "main_control.h"
 
-#include "about_panel.h"
+#include "action_table.h"
 #include "control_pad.h"
 #include "explorer_entry.h"
 #include "helpers.h"
@@ -9,19 +9,27 @@
 #include "main_settings.h"
 #include "module_trace.h"
 #include "pad_button.h"
+#include "pad_commands.h"
 #include "page_control.h"
 #include "pending_messages.h"
-#include "player_entry.h"
+#include "player_list.h"
 #include "settings.h"
+#include "settings_handlers.h"
 #include "settings_tab.h"
+#include "state_poll.h"
+#include "state_view.h"
 #include "status_panels.h"
 #include "switch_button.h"
 #include "tag.h"
 #include "theme.h"
 #include "ui_font.h"
+#include "volume_control.h"
 #include "win_restorer.h"
 #include "window_images.h"
+#include "window_layout.h"
+#include "window_timings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,8 +37,6 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -40,14 +46,6 @@ namespace {
 
 // The one user who sees the Glue switch; everyone else has it hidden.
 const QString kGlueUser = u"qarn"_s;
-
-// Shows a log line when the main window exists with its log switch on and the
-// log window exists; the log window itself ignores lines while hidden.
-void deliverLogLine(const QString& text) {
-    if (F_Main_Control != nullptr && F_Main_Control->showLogSwitch()->isChecked() && F_Log != nullptr) {
-        F_Log->Log(text);
-    }
-}
 
 }  // namespace
 
@@ -59,12 +57,17 @@ TF_Main_Control::TF_Main_Control(QWidget* parent) : QMainWindow(parent) {
     setMinimumSize(430, 220);
     resize(431, 698);
     buildWindow();
-    createActions();
-    wireHandlers();
+    buildParts();
     F_Main_Control = this;
-    Set_Log_Sink(deliverLogLine);
+    // A log line shows while the log switch is on and the log window exists;
+    // the log window itself ignores lines while hidden.
+    Set_Log_Sink([this](const QString& text) {
+        if (m_settings->scGPS_Show_Log->isChecked() && F_Log != nullptr) {
+            F_Log->Log(text);
+        }
+    });
     setAnswerHandler(this);
-    setVolumeHintView(this);
+    setVolumeHintView(m_volume);
     FormCreate();
 }
 
@@ -72,24 +75,13 @@ TF_Main_Control::~TF_Main_Control() {
     if (answerHandler() == this) {
         setAnswerHandler(nullptr);
     }
-    if (volumeHintView() == this) {
+    if (volumeHintView() == m_volume) {
         setVolumeHintView(nullptr);
     }
     Set_Log_Sink({});
     delete F_Log;
     FormDestroy();
     F_Main_Control = nullptr;
-}
-
-SwitchButton* TF_Main_Control::showLogSwitch() const { return m_settings->scGPS_Show_Log; }
-
-QTimer* TF_Main_Control::makeTimer(const QString& name, int interval, bool singleShot) {
-    auto* timer = new QTimer(this);
-    timer->setObjectName(name);
-    timer->setInterval(interval);
-    timer->setSingleShot(singleShot);
-    setTag(timer, 0);
-    return timer;
 }
 
 void TF_Main_Control::buildWindow() {
@@ -118,47 +110,34 @@ void TF_Main_Control::buildWindow() {
     scStatusBar->addPanel(100, Qt::AlignHCenter);
     scStatusBar->addPanel(100, Qt::AlignHCenter);
     setStatusBar(scStatusBar);
-
-    T_Refresh = makeTimer(u"T_Refresh"_s, 2000, false);
-    T_Volume = makeTimer(u"T_Volume"_s, 500, true);
-    T_Volume_Off = makeTimer(u"T_Volume_Off"_s, 2000, true);
-    T_Move = makeTimer(u"T_Move"_s, 100, true);
-    T_Server = makeTimer(u"T_Server"_s, 250, true);
-    T_Responce = makeTimer(u"T_Responce"_s, 50, true);
-    T_KeyPressOff = makeTimer(u"T_KeyPressOff"_s, 150, true);
-    T_KeyPressOn = makeTimer(u"T_KeyPressOn"_s, 150, true);
-    T_Check_Box = makeTimer(u"T_Check_Box"_s, 100, true);
 }
 
-void TF_Main_Control::wireHandlers() {
-    SettingsTab* s = m_settings;
-    connect(s->scGPS_Show_Log, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_Show_LogChangeState);
-    connect(s->scGPS_On_Top, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_On_TopChangeState);
-    connect(s->scGPS_Pop_Menu, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_Pop_MenuChangeState);
-    connect(s->scGPS_Show_Control, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_Show_ControlChangeState);
-    connect(s->scGPS_Random, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_RandomChangeState);
-    connect(s->scGPS_Mini_Control, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_Mini_ControlChangeState);
-    connect(s->scGPS_Glue, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_GlueChangeState);
-    connect(s->scGPS_Joystick, &SwitchButton::toggled, this, &TF_Main_Control::scGPS_JoystickChangeState);
-    // Only a pick by the user changes the style; selecting from code does not.
-    connect(s->scCB_Style, &QComboBox::activated, this, &TF_Main_Control::scCB_StyleChange);
-    connect(s->scExP_About, &RollUpPanel::changingRollUpState, this, &TF_Main_Control::scExP_AboutChangingRollUpState);
-    connect(scGPPC_Main, &QTabWidget::currentChanged, this, &TF_Main_Control::scGPPC_MainChangePage);
-    connect(m_pad->scGPB_Switch, &PadButton::clicked, this, &TF_Main_Control::scGPB_SwitchClick);
-    // Only a pick by the user changes the player; selecting from code does not.
-    connect(s->scCB_Player, &QComboBox::activated, this, &TF_Main_Control::scCB_PlayerChange);
-    wireEntryControls();
+void TF_Main_Control::buildParts() {
+    const TWindowTimings& timings = windowTimings();
+    m_commands = new PadCommands(this, m_pad, this);
+    m_volume = new VolumeControl(
+        m_pad->scTB_Volume, m_pad->button(u"scB_Mute"_s),
+        [this](int volume) { m_commands->sendCommand(m_commands->A_Pos, 30, QString::number(volume)); }, this);
+    m_poll = new StatePoll(
+        scGPPC_Main, [this]() { m_commands->sendCommand(m_commands->A_Status, 5); }, this);
+    m_layout = new WindowLayout(this, m_pad, scStatusBar, m_settings->scGPS_Show_Log, this);
+    m_view = new StateView(m_pad, m_commands, m_layout, m_poll, m_volume, scStatusBar, this);
+    m_players = new PlayerList(
+        m_settings->scCB_Player, m_pad, m_commands, &m_placement, [this]() { Set_Caption(); }, this);
+    m_settingsHandlers = new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, &m_placement, this);
 
-    connect(T_Refresh, &QTimer::timeout, this, &TF_Main_Control::T_RefreshTimer);
-    connect(T_Volume, &QTimer::timeout, this, &TF_Main_Control::T_VolumeTimer);
-    connect(T_Volume_Off, &QTimer::timeout, this, &TF_Main_Control::T_Volume_OffTimer);
-    connect(T_Move, &QTimer::timeout, this, &TF_Main_Control::T_MoveTimer);
+    T_Server = makeWindowTimer(this, u"T_Server"_s, timings.serverMs, true);
     connect(T_Server, &QTimer::timeout, this, &TF_Main_Control::T_ServerTimer);
-    connect(T_Responce, &QTimer::timeout, this, &TF_Main_Control::T_ResponceTimer);
-    connect(T_KeyPressOff, &QTimer::timeout, this, &TF_Main_Control::T_KeyPressOffTimer);
-    connect(T_KeyPressOn, &QTimer::timeout, this, &TF_Main_Control::T_KeyPressOnTimer);
-    connect(T_Check_Box, &QTimer::timeout, this, &TF_Main_Control::T_Check_BoxTimer);
+
+    // Every control with a hint shows it in the status bar too.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget->statusTip().isEmpty() && !widget->toolTip().isEmpty()) {
+            widget->setStatusTip(widget->toolTip());
+        }
+    }
 }
+
+QAction* TF_Main_Control::action(const QString& name) const { return m_commands->action(name); }
 
 void TF_Main_Control::FormCreate() {
     Reset_Module_Count();
@@ -173,10 +152,7 @@ void TF_Main_Control::FormCreate() {
     WinRestorer->Restore_Section(nullptr, m_placement);
     WinRestorer->addWindow(&m_placement);
 
-    QStringList players = Settings.s_Players.split(u'|', Qt::SkipEmptyParts);
-    std::stable_sort(players.begin(), players.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    m_settings->scCB_Player->addItems(players);
+    m_players->load();
 
     m_settings->scCB_Style->clear();
     m_settings->scCB_Style->addItems(Theme_Names());
@@ -194,15 +170,13 @@ void TF_Main_Control::setVisible(bool visible) {
 
 void TF_Main_Control::FormShow() {
     Set_Module(u"FormShow"_s, 956);
-    m_laidOutHeight = height() - 1;
-    Control_Main_GridPanel();
-    m_maximiseMark = 0;
+    m_layout->firstShow();
     // The start-up showed the busy cursor until the window is up.
     while (QApplication::overrideCursor() != nullptr) {
         QApplication::restoreOverrideCursor();
     }
     Main_Settings.n_Key_Press = 1;
-    Set_Timer_Refresh();
+    m_poll->Set_Timer_Refresh();
     Main_Settings.b_Version_Vixu = true;
     if (Get_User_Name() != kGlueUser) {
         m_settings->scL_Show_Library->hide();
@@ -210,10 +184,10 @@ void TF_Main_Control::FormShow() {
     }
     Main_Settings.n_PosMaxVal = 0;
     Main_Settings.n_PosCurr = 0;
-    addShowShortcuts();
+    m_commands->addShowShortcuts();
     Set_Caption();
-    Set_Active_Page();
-    Select_Active_Player();
+    m_settingsHandlers->Set_Active_Page();
+    m_players->Select_Active_Player();
     m_settings->scCB_Style->setCurrentIndex(m_settings->scCB_Style->findText(Active_Theme()));
     // The media-open pipeline's playlist kind is reset here once it exists.
 
@@ -225,12 +199,12 @@ void TF_Main_Control::FormShow() {
     Str_To_Switch(s->scGPS_Random, Settings.s_Show_Random, 0);
     Str_To_Switch(s->scGPS_Glue, Settings.s_Show_Glue, 0);
     Str_To_Switch(m_pad->scGPB_Switch, Settings.s_Show_Number, 1);
-    Refresh_Swith();
+    m_players->Refresh_Swith();
 
     // Whether the entry exists; the switch's handler acts only from now on.
     s->scGPS_Pop_Menu->setChecked(Is_Shell_Verb_Registered(u"QARN"_s));
     setTag(s->scGPS_Pop_Menu, 1);
-    Set_Style();
+    m_settingsHandlers->Set_Style();
     Timer_Restart(T_Server);
     processPendingMessages();
 }
@@ -247,6 +221,9 @@ bool TF_Main_Control::event(QEvent* event) {
 
 void TF_Main_Control::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (m_layout == nullptr) {
+        return;  // still being built
+    }
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
             FormActivate();
@@ -254,20 +231,40 @@ void TF_Main_Control::changeEvent(QEvent* event) {
             FormDeactivate();
         }
     } else if (event->type() == QEvent::WindowStateChange) {
-        FormResize();
+        m_layout->FormResize();
+    }
+}
+
+void TF_Main_Control::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (m_layout != nullptr) {
+        m_layout->MoveMessage();
+    }
+}
+
+void TF_Main_Control::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (m_layout != nullptr) {
+        m_layout->FormCanResize();
+        m_layout->FormResize();
     }
 }
 
 void TF_Main_Control::FormActivate() {
     Set_Module(u"FormActivate"_s, 0);
-    Enable_Action(true);
+    m_commands->Enable_Action(true);
     processPendingMessages();
 }
 
 void TF_Main_Control::FormDeactivate() {
     Set_Module(u"FormDeactivate"_s, 1818);
-    Enable_Action(false);
+    m_commands->Enable_Action(false);
     processPendingMessages();
+}
+
+void TF_Main_Control::ApplicationEventsHint(const QString& hint) {
+    Set_Module(u"ApplicationEventsHint"_s, 0);
+    scStatusBar->setPanelText(1, Hint_Text(hint));
 }
 
 void TF_Main_Control::closeEvent(QCloseEvent* event) {
@@ -279,17 +276,14 @@ void TF_Main_Control::FormClose() {
     Set_Module(u"F_Main"_s, 1765);
     Settings.n_Main_Close = 1;
     // The joystick is switched off here once joystick input exists.
-    for (QTimer* timer : {T_Responce, T_Move, T_Refresh, T_Volume, T_Volume_Off, T_Server}) {
-        Timer_Off(timer);
-    }
+    m_view->stop();
+    m_layout->stop();
+    m_poll->stop();
+    m_volume->stop();
+    Timer_Off(T_Server);
     // The built-in server is stopped here once it exists.
 
-    QComboBox* players = m_settings->scCB_Player;
-    Settings.s_ActivePlayer = players->currentIndex() >= 0 ? players->currentText() : QString();
-    Settings.s_Players.clear();
-    for (int i = 0; i < players->count(); ++i) {
-        Settings.s_Players += players->itemText(i) + u'|';
-    }
+    m_players->store();
     Settings.s_ActiveStyle = m_settings->scCB_Style->currentText();
 
     SettingsTab* s = m_settings;
@@ -326,21 +320,20 @@ void TF_Main_Control::T_ServerTimer() {
     Str_To_Switch(m_settings->scGPS_Joystick, Settings.s_Joystick, 0);
 }
 
-void TF_Main_Control::T_ResponceTimer() {
-    Timer_Off(T_Responce);
-    // The status push to the companion program comes here.
+void TF_Main_Control::Set_Caption() { setWindowTitle(App_Caption() + u" ["_s + Settings.s_ActivePlayer + u']'); }
+
+QString TF_Main_Control::App_Caption() {
+    Set_Module(u"App_Caption"_s, 2413);
+    return Main_Settings.b_Version_Vixu ? u"QARN VIXU"_s : u"QARN"_s;
 }
 
-void TF_Main_Control::T_KeyPressOnTimer() {
-    Timer_Off(T_KeyPressOn);
-    // Runs the joystick's pending command, with joystick input.
+void TF_Main_Control::LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) {
+    ::LoadMemo(*m_view, sHost, sUrl, sText);
 }
 
-void TF_Main_Control::scGPS_JoystickChangeState(bool) {
-    // Activates or stops the joystick, with joystick input. Its state is saved
-    // with the other switches when the window closes.
-}
+// Discovery's answers; they come with the discovery scan.
+void TF_Main_Control::DuneStatus(const QString&, const QString&) {}
 
-void TF_Main_Control::scExP_AboutChangingRollUpState() {
-    // The About text is built here each time the panel rolls.
-}
+void TF_Main_Control::ZidooStatus(const QString&, const QString&) {}
+
+void TF_Main_Control::ZippitiStatus(const QString&, const QString&) {}

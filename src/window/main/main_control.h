@@ -1,29 +1,35 @@
 #pragma once
 
 #include "answer_handler.h"
-#include "answer_parsing.h"
-#include "command_dispatch.h"
 #include "placed_window.h"
 
-#include <QHash>
-#include <QList>
 #include <QMainWindow>
 
 class ControlPad;
-class PadButton;
+class PadCommands;
 class PageControl;
+class PlayerList;
 class QAction;
 class QTimer;
+class SettingsHandlers;
 class SettingsTab;
+class StatePoll;
+class StateView;
 class StatusPanels;
 class SwitchButton;
+class VolumeControl;
+class WindowLayout;
 
 // The remote control's main window: the pad on the Control tab, the program's
-// settings on the Settings tab, a status bar, and the timers that drive the
-// deferred work. The pad, the settings tab and the About panel are built in
-// their own classes; the window wires them to its handlers. It takes the
-// players' answers (IAnswerHandler) and shows what they say (IAnswerView).
-class TF_Main_Control : public QMainWindow, public IAnswerHandler, public IAnswerView, public IVolumeHintView {
+// settings on the Settings tab and a status bar. It composes its parts and
+// wires them; each concern is a class of its own that it owns: the actions
+// and the road of a command (PadCommands, with its PressBurst), the volume
+// slider (VolumeControl), the poll (StatePoll), the player list
+// (PlayerList), the layout and gluing (WindowLayout), what an answer
+// refreshes (StateView) and the Settings tab's handlers (SettingsHandlers).
+// It takes the players' answers (IAnswerHandler) and hands them to the
+// answer parser with the state view.
+class TF_Main_Control : public QMainWindow, public IAnswerHandler {
     Q_OBJECT
 public:
     explicit TF_Main_Control(QWidget* parent = nullptr);
@@ -31,52 +37,29 @@ public:
 
     // "QARN VIXU" once the window has been shown, "QARN" before.
     QString App_Caption();
-    // Glues a shown log window to the main window's left edge (the argument
-    // is not used).
-    void Form_Move(int n_pPar);
+    void Set_Caption();
 
-    // Answers of the players (main_control_state.cpp).
+    // Answers of the players.
     void LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) override;
     void DuneStatus(const QString& s_pHost, const QString& s_pText) override;
     void ZidooStatus(const QString& s_pHost, const QString& s_pText) override;
     void ZippitiStatus(const QString& s_pHost, const QString& s_pText) override;
 
-    // What an answer refreshes (main_control_state.cpp, main_control_entry.cpp).
-    void Set_Text_Mode(int mode) override;
-    void Set_Timer_Refresh() override;
-    void Set_Volume() override;
-    void Set_Track() override;
-    void Show_Log_Values() override;
-    void Set_Status_Bar() override;
-    void Repaint_Play_Pause() override;
-    void Restart_Status_Push() override;
-    void Process_Messages() override;
-    void setVolumeHint(const QString& hint) override;
-
-    // The road of a pad command (main_control_actions.cpp); the joystick and
-    // the built-in server come in here too.
-    void A_0AExecute(QAction* Sender);
-    void B_2A(QAction* Sender, int n_Type);
-    // Makes the player entry at `index` of the list the active player.
-    void Change_Players(int index);
-    // Adds Settings.s_ActivePlayer to the player list unless it is there.
-    void Add_Player();
-    void Refresh_Swith();
-
     // An action of the window's action list by name, or null.
-    QAction* action(const QString& name) const { return m_actions.value(name); }
+    QAction* action(const QString& name) const;
 
-    SwitchButton* showLogSwitch() const;
-    QTimer* moveTimer() const { return T_Move; }
     ControlPad* pad() const { return m_pad; }
     SettingsTab* settingsTab() const { return m_settings; }
+    PadCommands* commands() const { return m_commands; }
+    PlayerList* players() const { return m_players; }
+    StateView* stateView() const { return m_view; }
+    WindowLayout* windowLayout() const { return m_layout; }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -84,8 +67,7 @@ protected:
 
 private:
     void buildWindow();
-    void wireHandlers();
-    QTimer* makeTimer(const QString& name, int interval, bool singleShot);
+    void buildParts();
 
     // Life cycle.
     void FormCreate();
@@ -95,114 +77,26 @@ private:
     void FormClose();
     void FormDestroy();
 
-    // The Settings tab's switches, styles, tab and caption.
-    void scGPS_Show_LogChangeState(bool on);
-    void scGPS_On_TopChangeState(bool on);
-    void scGPS_Pop_MenuChangeState(bool on);
-    void scGPS_Show_ControlChangeState(bool on);
-    void scGPS_RandomChangeState(bool on);
-    void T_Check_BoxTimer();
-    void scCB_StyleChange();
-    void Set_Style();
-    void scGPPC_MainChangePage();
-    void Set_Active_Page();
-    void Set_Caption();
-
-    // The action list (main_control_actions.cpp).
-    void createActions();
-    void bindAction(QAction* action, const QString& buttonName);
-    void addShowShortcuts();
-    void sendCommand(QAction* sender, int nCommand, const QString& sParam = {}, int nThread = 1);
-    void KeyPressOn(QAction* Sender, PadButton* button);
-    void KeyPressOff(PadButton* button);
-    void T_KeyPressOffTimer();
-    void B_2(QAction* Sender, int n_Type);
-    void countAndSend(const QString& logPrefix, QAction* Sender, int n_Type);
-    void A_0Execute(QAction* Sender);
-    void A_1Execute(QAction* Sender);
-    void A_PowerExecute(QAction* Sender);
-    void A_StatusExecute(QAction* Sender);
-    void A_Status_PlayExecute(QAction* Sender);
-    void A_P1Execute(QAction* Sender);
-    void A_Minus_10Execute(QAction* Sender);
-    void A_Vol_10Execute(QAction* Sender);
-    void A_Black_ScreenExecute(QAction* Sender);
-    void A_Edit_TextExecute(QAction* Sender);
-    void A_Enter_TextExecute(QAction* Sender);
-    void A_Esc_TextExecute(QAction* Sender);
-    void Enable_Action(bool on);
     void ApplicationEventsHint(const QString& hint);
-
-    // The player list and the number pad's two faces (main_control_players.cpp).
-    void Select_Active_Player();
-    void Set_Type_Player_Controls();
-    void scCB_PlayerChange(int index);
-    void scGPB_SwitchClick();
-    void setBTN_Number(PadButton* button, QAction* action);
-    void setBTN_Player(PadButton* button, const QString& entry, const QString& name);
-    PadButton* numberButton(int k) const;
-    void savePlayerChoice();
-
-    // Text entry, volume slider, seek bar and the screen buttons (main_control_entry.cpp).
-    void wireEntryControls();
-    void scGPE_TextKeyDown(int key);
-    void scTB_VolumeMouseUp();
-    void T_VolumeTimer();
-    void T_Volume_OffTimer();
-    void scGPPB_TrackMouseUp(Qt::MouseButton button, int x);
-    void scGPB_Screen_on_offClick();
-    void scGPB_TV_UIClick();
-
-    // Pad layout, gluing, maximise and mini mode.
-    void MoveMessage();
-    void FormCanResize();
-    void FormResize();
-    void T_MoveTimer();
-    void Control_Main_GridPanel();
-    void scGPS_Mini_ControlChangeState(bool on);
-    void scGPS_GlueChangeState(bool on);
-
-    // The poll (main_control_state.cpp).
-    void T_RefreshTimer();
-
-    // Handlers whose work comes with the joystick, the built-in server, the
-    // status push and the About text.
+    // The built-in server starts here after the first showing; the joystick after it.
     void T_ServerTimer();
-    void T_ResponceTimer();
-    void T_KeyPressOnTimer();
-    void scGPS_JoystickChangeState(bool on);
-    void scExP_AboutChangingRollUpState();
-
-    QHash<QString, QAction*> m_actions;
-    // The pad button that a press burst of an action holds down.
-    QHash<QAction*, PadButton*> m_pressButtons;
-    QList<PadButton*> m_releaseOrder;
-    QList<QAction*> m_keyboardActions;
 
     PageControl* scGPPC_Main = nullptr;
     ControlPad* m_pad = nullptr;
     SettingsTab* m_settings = nullptr;
     StatusPanels* scStatusBar = nullptr;
 
-    QTimer* T_Refresh = nullptr;
-    QTimer* T_Volume = nullptr;
-    QTimer* T_Volume_Off = nullptr;
-    QTimer* T_Move = nullptr;
+    PadCommands* m_commands = nullptr;
+    VolumeControl* m_volume = nullptr;
+    StatePoll* m_poll = nullptr;
+    WindowLayout* m_layout = nullptr;
+    StateView* m_view = nullptr;
+    PlayerList* m_players = nullptr;
+    SettingsHandlers* m_settingsHandlers = nullptr;
     QTimer* T_Server = nullptr;
-    QTimer* T_Responce = nullptr;
-    QTimer* T_KeyPressOff = nullptr;
-    QTimer* T_KeyPressOn = nullptr;
-    QTimer* T_Check_Box = nullptr;
 
     WidgetPlacement m_placement{this};
     bool m_shownOnce = false;
-    // The window height the pad was last laid out for.
-    int m_laidOutHeight = 0;
-    // Whether that layout made room for the open text panel.
-    bool m_laidOutForTextPanel = false;
-    // 1 while the log window waits to come back after a maximise.
-    int m_maximiseMark = 0;
-    bool m_wasMaximised = false;
 };
 
 // The one main window of the process; null before it exists and after it is gone.
