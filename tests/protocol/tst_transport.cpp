@@ -223,7 +223,7 @@ private Q_SLOTS:
         QFETCH(int, route);
         QFETCH(QString, message);
         TRequestLimits limits;
-        limits.commandTimeoutMs = 1000;
+        limits.commandTimeoutMs = 1000;  // time for a 10 MB answer to pass the size bound
         limits.probeTimeoutMs = 1000;
         std::optional<ScopedLimits> shortTimeouts(limits);
         RecordingHandler handler;
@@ -262,13 +262,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("404") << int(Fault::HttpError) << u"HTTP/1.1 404 Not Found"_s;
         QTest::newRow("garbage") << int(Fault::Garbage) << QString();
-        QTest::newRow("never answers") << int(Fault::NoAnswer) << u"No complete answer within 1000 ms"_s;
+        QTest::newRow("never answers") << int(Fault::NoAnswer) << u"No complete answer within 300 ms"_s;
     }
     void synchronousFailure() {
         QFETCH(int, kind);
         QFETCH(QString, message);
         TRequestLimits limits;
-        limits.commandTimeoutMs = 1000;
+        limits.commandTimeoutMs = 300;
         std::optional<ScopedLimits> shortTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
@@ -281,7 +281,7 @@ private Q_SLOTS:
         clock.start();
         Send_Get(m_address, u"/cgi-bin/do?cmd=get_text"_s, u"a b"_s);
         // Never much longer than the time-out, however the player behaves.
-        QVERIFY2(clock.elapsed() < 1000 + 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 300 + 5000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
         QVERIFY(handler.calls.isEmpty());
         QCOMPARE(log.lines.size(), 2);
@@ -434,10 +434,10 @@ private Q_SLOTS:
     // request's own start, not from the time it waited behind the others.
     void timeOutCountsFromTheRequestsStart() {
         TRequestLimits limits;
-        limits.commandTimeoutMs = 1500;
+        limits.commandTimeoutMs = 750;
         ScopedLimits bounded(limits);
         Fault slow;
-        slow.delayMs = 800;
+        slow.delayMs = 400;  // two rounds of six take longer than one time-out
         m_player->setFault(slow);
         LogCapture log;
         for (int i = 0; i < 12; ++i) {
@@ -467,7 +467,7 @@ private Q_SLOTS:
     void probesHaveTheirOwnQueue() {
         TRequestLimits limits;
         limits.maxProbesInFlight = 1;
-        limits.probeTimeoutMs = 2000;
+        limits.probeTimeoutMs = 1000;
         ScopedLimits bounded(limits);
         PlayerEmulator silent(emulator::Family::Zidoo);
         QVERIFY(silent.listen());

@@ -12,13 +12,17 @@
 #include "system_info.h"
 #include "theme.h"
 #include "win_restorer.h"
+#include "window_timings.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace fixture {
 
@@ -87,6 +91,48 @@ inline void closeWindow(std::unique_ptr<TF_Main_Control>& window) {
     window->close();
     window.reset();
 }
+
+// The window's timers run with these intervals while the object lives; the
+// ones in force before come back after it.
+class ScopedWindowTimings {
+public:
+    explicit ScopedWindowTimings(const TWindowTimings& timings) : m_saved(windowTimings()) {
+        setWindowTimings(timings);
+    }
+    ~ScopedWindowTimings() { setWindowTimings(m_saved); }
+    ScopedWindowTimings(const ScopedWindowTimings&) = delete;
+    ScopedWindowTimings& operator=(const ScopedWindowTimings&) = delete;
+
+private:
+    TWindowTimings m_saved;
+};
+
+// Short intervals for the timers whose turn the tests wait for: the poll's
+// second, the layout after a move, the server start and a switch's revert.
+// The press burst and the volume slider keep theirs, which tell a burst from
+// separate presses.
+inline TWindowTimings shortWindowTimings() {
+    TWindowTimings timings;
+    timings.pollSecondMs = 200;
+    timings.moveMs = 20;
+    timings.serverMs = 50;
+    timings.checkBoxMs = 20;
+    return timings;
+}
+
+// Counts the turns of a window timer from now on, so that a test can wait for
+// the turn that its last action started instead of a fixed time.
+class TimerTurns {
+public:
+    TimerTurns(QObject* window, const QString& name)
+        : m_timer(window->findChild<QTimer*>(name)), m_fired(m_timer, &QTimer::timeout) {}
+    // The timer has fired since this object was made and is not running again.
+    bool hadTurn() const { return m_fired.count() > 0 && !m_timer->isActive(); }
+
+private:
+    QTimer* m_timer;
+    QSignalSpy m_fired;
+};
 
 template <typename T = QWidget>
 T* child(QObject* parent, const QString& name) {
