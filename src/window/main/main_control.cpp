@@ -1,5 +1,6 @@
 #include "main_control.h"
 
+#include "about_handlers.h"
 #include "action_table.h"
 #include "control_pad.h"
 #include "explorer_entry.h"
@@ -10,6 +11,7 @@
 #include "module_trace.h"
 #include "pad_button.h"
 #include "pad_commands.h"
+#include "pad_glyph_installer.h"
 #include "page_control.h"
 #include "pending_messages.h"
 #include "player_list.h"
@@ -92,6 +94,7 @@ void TF_Main_Control::buildWindow() {
     auto* controlPage = new QWidget(scGPPC_Main);
     controlPage->setObjectName(u"scGPPageControlPage"_s);
     m_pad = new ControlPad(controlPage);
+    Install_Pad_Glyphs(*m_pad);
     auto* controlLayout = new QVBoxLayout(controlPage);
     controlLayout->setContentsMargins(2, 2, 2, 2);
     controlLayout->addWidget(m_pad);
@@ -124,7 +127,10 @@ void TF_Main_Control::buildParts() {
     m_view = new StateView(m_pad, m_commands, m_layout, m_poll, m_volume, scStatusBar, this);
     m_players = new PlayerList(
         m_settings->scCB_Player, m_pad, m_commands, &m_placement, [this]() { Set_Caption(); }, this);
-    m_settingsHandlers = new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, &m_placement, this);
+    m_about = new TAboutHandlers(
+        this, m_settings->scExP_About, m_settings->scLB_Site, [this]() { return App_Caption(); }, this);
+    m_settingsHandlers =
+        new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, m_about, &m_placement, this);
 
     T_Server = makeWindowTimer(this, u"T_Server"_s, timings.serverMs, true);
     connect(T_Server, &QTimer::timeout, this, &TF_Main_Control::T_ServerTimer);

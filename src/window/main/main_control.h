@@ -17,6 +17,7 @@ class StatePoll;
 class StateView;
 class StatusPanels;
 class SwitchButton;
+class TAboutHandlers;
 class VolumeControl;
 class WindowLayout;
 
@@ -54,6 +55,7 @@ public:
     PlayerList* players() const { return m_players; }
     StateView* stateView() const { return m_view; }
     WindowLayout* windowLayout() const { return m_layout; }
+    TAboutHandlers* about() const { return m_about; }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -93,6 +95,7 @@ private:
     StateView* m_view = nullptr;
     PlayerList* m_players = nullptr;
     SettingsHandlers* m_settingsHandlers = nullptr;
+    TAboutHandlers* m_about = nullptr;
     QTimer* T_Server = nullptr;
 
     WidgetPlacement m_placement{this};

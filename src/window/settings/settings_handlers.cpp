@@ -1,5 +1,7 @@
 #include "settings_handlers.h"
 
+#include "about_handlers.h"
+#include "about_panel.h"
 #include "command_dispatch.h"
 #include "explorer_entry.h"
 #include "helpers.h"
@@ -8,7 +10,6 @@
 #include "module_trace.h"
 #include "monitor_power.h"
 #include "page_control.h"
-#include "about_panel.h"
 #include "settings.h"
 #include "settings_tab.h"
 #include "state_poll.h"
@@ -39,13 +40,14 @@ constexpr quintptr kBroadcastTarget = 65535;
 }  // namespace
 
 SettingsHandlers::SettingsHandlers(QMainWindow* window, SettingsTab* tab, PageControl* tabs, WindowLayout* layout,
-                                   StatePoll* poll, IPlacedWindow* placement, QObject* parent)
+                                   StatePoll* poll, TAboutHandlers* about, IPlacedWindow* placement, QObject* parent)
     : QObject(parent),
       m_window(window),
       m_tab(tab),
       m_tabs(tabs),
       m_layout(layout),
       m_poll(poll),
+      m_about(about),
       m_placement(placement) {
     T_Check_Box = makeWindowTimer(this, u"T_Check_Box"_s, windowTimings().checkBoxMs, true);
     connect(T_Check_Box, &QTimer::timeout, this, &SettingsHandlers::T_Check_BoxTimer);
@@ -188,6 +190,4 @@ void SettingsHandlers::scGPB_TV_UIClick() {
     Send(nullptr, 40, {}, 1);
 }
 
-void SettingsHandlers::scExP_AboutChangingRollUpState() {
-    // The About text is built here each time the panel rolls.
-}
+void SettingsHandlers::scExP_AboutChangingRollUpState() { m_about->App_About(); }

@@ -8,6 +8,7 @@ class QMainWindow;
 class QTimer;
 class SettingsTab;
 class StatePoll;
+class TAboutHandlers;
 class WindowLayout;
 
 // The handlers of the Settings tab: the window's own switches, the revert of
@@ -20,7 +21,7 @@ public:
     enum class TCheckBoxRevert { None = 0, Joystick = 1, PopMenuOn = 2, PopMenuOff = 3 };
 
     SettingsHandlers(QMainWindow* window, SettingsTab* tab, PageControl* tabs, WindowLayout* layout, StatePoll* poll,
-                     IPlacedWindow* placement, QObject* parent);
+                     TAboutHandlers* about, IPlacedWindow* placement, QObject* parent);
 
     void Set_Style();
     void Set_Active_Page();
@@ -46,6 +47,7 @@ private:
     PageControl* m_tabs;
     WindowLayout* m_layout;
     StatePoll* m_poll;
+    TAboutHandlers* m_about;
     IPlacedWindow* m_placement;
     QTimer* T_Check_Box = nullptr;
 };
