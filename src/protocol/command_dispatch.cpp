@@ -8,6 +8,7 @@
 #include "module_trace.h"
 #include "net_helpers.h"
 #include "player_entry.h"
+#include "request_limits.h"
 #include "settings.h"
 #include "transport.h"
 #include "url_codec.h"
@@ -21,11 +22,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-IVolumeHintView* g_volumeHintView = nullptr;
-
 struct TRequestParts {
     QString path;
     QString payload;
+    QString volumeHint{};  // the volume being set, as the slider's hint shows it
 };
 
 const QString kDune = u"/cgi-bin/do?cmd="_s;
@@ -104,11 +104,8 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
         case 21:
             return {kDune + u"get_text"_s, {}};
         case 30: {
-            if (IVolumeHintView* view = volumeHintView()) {
-                view->setVolumeHint(P + u'%');
-            }
             const QString volume = Url_Encode(P);
-            return {duneForm ? kSetPlayback + u"&volume="_s + volume : zidooSeek + volume, {}};
+            return {duneForm ? kSetPlayback + u"&volume="_s + volume : zidooSeek + volume, {}, P + u'%'};
         }
         case 31:
             return {kSetPlayback + u"&volume="_s + helpKeyword(sender), {}};
@@ -152,24 +149,25 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
 
 }  // namespace
 
-void setVolumeHintView(IVolumeHintView* view) { g_volumeHintView = view; }
-
-IVolumeHintView* volumeHintView() { return g_volumeHintView; }
-
-void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer) {
+void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer,
+          const TSendTargets& targets) {
     Set_Module(u"Send"_s, 611);
     const QString entry = sPlayer.isEmpty() ? Settings.s_ActivePlayer : sPlayer;
     const int family = Type_Player(entry);
     const QString host = Host_From_Player(entry);
     try {
         const TRequestParts request = buildRequest(sender, nCommand, sParam, family);
+        // The hint is written before anything is sent, also for an entry without an address.
+        if (!request.volumeHint.isEmpty() && targets.volumeHint != nullptr) {
+            targets.volumeHint->setVolumeHint(request.volumeHint);
+        }
         if (request.path.isEmpty() && request.payload.isEmpty()) {
             return;
         }
         if (nThread == 1) {
-            ThSend(host, request.path, request.payload, 0, 0, 1);
+            ThSend(host, request.path, request.payload, rrLoadMemo, rmGet, 1, targets.handler);
         } else {
-            Send_Get(host, request.path, request.payload);
+            Send_Get(host, request.path, request.payload, targets.handler);
         }
     } catch (const std::exception& e) {
         Add_Log(u"Send: "_s + Exception_Text(e));

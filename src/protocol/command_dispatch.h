@@ -1,5 +1,7 @@
 #pragma once
 
+#include "answer_handler.h"
+
 #include <QString>
 
 // The object that sends a command, as Send sees it: an action whose help
@@ -12,16 +14,20 @@ public:
 };
 
 // What Send writes on the window: the hint text of the volume slider
-// scTB_Volume. The main window installs itself with setVolumeHintView; without
-// a view the hint is not written.
+// scTB_Volume.
 class IVolumeHintView {
 public:
     virtual ~IVolumeHintView() = default;
     virtual void setVolumeHint(const QString& hint) = 0;
 };
 
-void setVolumeHintView(IVolumeHintView* view);
-IVolumeHintView* volumeHintView();
+// Where what a command brings back goes, handed in by the sender: the
+// handler of the answer, and the view that shows the volume being set. Either
+// may be empty: the answer is dropped, the hint not written.
+struct TSendTargets {
+    AnswerHandlerRef handler;
+    IVolumeHintView* volumeHint = nullptr;
+};
 
 // Builds the request of command number `nCommand` for the family of the
 // player entry `sPlayer` (empty: the active player) and sends it: with
@@ -30,4 +36,5 @@ IVolumeHintView* volumeHintView();
 // read a help keyword. Nothing is sent when the command builds neither path
 // nor payload for that family. A failure is logged as "Send: " and the
 // exception's text; Send never throws. Main thread only.
-void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer = {});
+void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer = {},
+          const TSendTargets& targets = {});

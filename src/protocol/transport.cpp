@@ -24,8 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-IAnswerHandler* g_answerHandler = nullptr;
-
 QString failureMessage(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -45,14 +43,15 @@ public:
     QString sUrl_All;            // the whole URL requested
     QString sTextMemo;           // the answer text of a GET
     int n_ThMetod = rmGet;
+    AnswerHandlerRef handler;
     QUrl url;
     THttpExchange* exchange = nullptr;
 
     bool isProbe() const { return nSend_Par >= rrDuneStatus && nSend_Par <= rrZappitiStatus; }
 
-    // Hands the answer to the handler of its route, while a window takes answers.
+    // Hands the answer to the handler of its route, while the handler lives.
     void Deliver() {
-        IAnswerHandler* handler = answerHandler();
+        const std::shared_ptr<IAnswerHandler> handler = this->handler.lock();
         if (handler == nullptr) {
             return;
         }
@@ -200,12 +199,8 @@ private:
 
 }  // namespace
 
-void setAnswerHandler(IAnswerHandler* handler) { g_answerHandler = handler; }
-
-IAnswerHandler* answerHandler() { return g_answerHandler; }
-
 void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, int nSend_Par, int n_ThMetod,
-            int nLog) {
+            int nLog, const AnswerHandlerRef& handler) {
     if (nLog == 1) {
         Set_Module(u"ThSend"_s, 93);
     }
@@ -230,6 +225,7 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
         job->sUrl = isPush ? sPayload : sPath;
         job->sUrl_All = sUrl_All;
         job->n_ThMetod = n_ThMetod;
+        job->handler = handler;
         try {
             job->url = requestUrl(sHost, sPath, isPush ? QString() : sPayload);
         } catch (...) {
@@ -245,7 +241,7 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
     }
 }
 
-void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload) {
+void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload, const AnswerHandlerRef& handler) {
     Set_Module(u"Send_Get"_s, 412);
     if (sAddress.isEmpty()) {
         return;
@@ -270,9 +266,9 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
         if (!exchange.failure().isEmpty()) {
             throw EHttpRequestError(exchange.failure());
         }
-        if (IAnswerHandler* handler = answerHandler()) {
+        if (const std::shared_ptr<IAnswerHandler> taker = handler.lock()) {
             Set_Line(432);
-            handler->LoadMemo(sHost, sPath, answerText(exchange.answer()));
+            taker->LoadMemo(sHost, sPath, answerText(exchange.answer()));
         }
     } catch (const std::exception& e) {
         Main_Settings.s_Error_HTTP = u"5011"_s;

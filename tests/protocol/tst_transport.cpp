@@ -127,7 +127,7 @@ private Q_SLOTS:
         answer.status = 302;
         answer.extraHeaders = "Location: /elsewhere\r\n";
         m_player->setCannedAnswer(answer);
-        ThSend(m_address, u"/moved"_s, {}, rrLoadMemo, rmGet, 0);
+        ThSend(m_address, u"/moved"_s, {}, rrLoadMemo, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(m_player->requestLines(), QList<QByteArray>({getLine("/moved")}));
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5010"_s);
@@ -154,7 +154,7 @@ private Q_SLOTS:
         answer.body = "\xEF\xBB\xBF<r>\na\xC3\xA9\rb";
         m_player->setCannedAnswer(answer);
         Main_Settings.s_Error_HTTP = u"5010"_s;
-        ThSend(m_address, u"/p?q="_s, u"x y"_s, route, rmGet, 0);
+        ThSend(m_address, u"/p?q="_s, u"x y"_s, route, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         if (handlerName.isEmpty()) {
@@ -183,8 +183,8 @@ private Q_SLOTS:
         RecordingHandler handler;
         LogCapture log;
         Main_Settings.s_Error_HTTP = u"5008"_s;
-        ThSend(QString(), u"/a"_s, u"b"_s, rrLoadMemo, rmGet, 1);
-        Send_Get(QString(), u"/a"_s, u"b"_s);
+        ThSend(QString(), u"/a"_s, u"b"_s, rrLoadMemo, rmGet, 1, handler.ref());
+        Send_Get(QString(), u"/a"_s, u"b"_s, handler.ref());
         QCOMPARE(pendingRequestCount(), 0);
         QTest::qWait(50);
         QCOMPARE(m_player->requestCount(), 0);
@@ -234,7 +234,7 @@ private Q_SLOTS:
         m_player->setFault(fault);
         const QString address = kind < 0 ? u"127.0.0.1:"_s + QString::number(closedPort()) : m_address;
 
-        ThSend(address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        ThSend(address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5010"_s);
         QVERIFY(handler.calls.isEmpty());
@@ -250,7 +250,7 @@ private Q_SLOTS:
 
         shortTimeouts.reset();
         m_player->clearFault();
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         QCOMPARE(handler.calls.size(), 1);
@@ -279,7 +279,7 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        Send_Get(m_address, u"/cgi-bin/do?cmd=get_text"_s, u"a b"_s);
+        Send_Get(m_address, u"/cgi-bin/do?cmd=get_text"_s, u"a b"_s, handler.ref());
         // Never much longer than the time-out, however the player behaves.
         QVERIFY2(clock.elapsed() < 300 + 5000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
@@ -291,16 +291,26 @@ private Q_SLOTS:
 
         shortTimeouts.reset();
         m_player->clearFault();
-        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {}, handler.ref());
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         QCOMPARE(handler.calls.size(), 1);
         QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
     }
 
+    // An answer whose handler has gone by the time it arrives is dropped.
+    void answerAfterItsHandlerIsGoneIsDropped() {
+        auto handler = std::make_unique<RecordingHandler>();
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 0, handler->ref());
+        handler.reset();
+        waitIdle();
+        QCOMPARE(m_player->requestCount(), 1);
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+    }
+
     // The answer is handled before Send_Get returns.
     void synchronousAnswerIsHandledBeforeReturn() {
         RecordingHandler handler;
-        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {}, handler.ref());
         QCOMPARE(handler.calls.size(), 1);
         QCOMPARE(handler.calls.first().url, u"/cgi-bin/do?cmd=status"_s);
         QCOMPARE(handler.calls.first().host, u"http://"_s + m_address);
@@ -310,7 +320,7 @@ private Q_SLOTS:
         RecordingHandler handler;
         handler.failNext = true;
         LogCapture log;
-        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {}, handler.ref());
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
         QCOMPARE(log.startingWith(u"Error: [5011] [handler failed]"_s).size(), 1);
     }
@@ -327,11 +337,11 @@ private Q_SLOTS:
         RecordingHandler handler;
         handler.failNext = true;
         LogCapture log;
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(log.lines, logged ? QStringList({u"Error: [5065] [handler failed]"_s}) : QStringList());
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(handler.calls.size(), 2);
     }
@@ -343,7 +353,7 @@ private Q_SLOTS:
         answer.body = "Ok";
         m_player->setCannedAnswer(answer);
         const QString body = u"<path>\\\\NAS\\Films\\\u00E9t\u00E9 & co.mkv</path>"_s;
-        ThSend(m_address, u"/?TEXT"_s, body, rrNone, rmPost, 1);
+        ThSend(m_address, u"/?TEXT"_s, body, rrNone, rmPost, 1, handler.ref());
         waitIdle();
         const emulator::RecordedRequest request = m_player->requests().value(0);
         QCOMPARE(request.requestLine, QByteArray("POST /?TEXT HTTP/1.1"));
@@ -359,7 +369,7 @@ private Q_SLOTS:
         RecordingHandler handler;
         LogCapture log;
         const QString address = u"127.0.0.1:"_s + QString::number(closedPort());
-        ThSend(address, u"/?TEXT"_s, u"<a>1</a>"_s, rrNone, rmPost, 1);
+        ThSend(address, u"/?TEXT"_s, u"<a>1</a>"_s, rrNone, rmPost, 1, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5008"_s);
         const QStringList errors = log.startingWith(u"Error: "_s);
@@ -476,9 +486,9 @@ private Q_SLOTS:
         silent.setFault(fault);
         RecordingHandler handler;
         for (int i = 0; i < 3; ++i) {
-            ThSend(silent.hostAndPort(), u"/ZidooControlCenter/getModel"_s, {}, rrZidooStatus, rmGet, 0);
+            ThSend(silent.hostAndPort(), u"/ZidooControlCenter/getModel"_s, {}, rrZidooStatus, rmGet, 0, handler.ref());
         }
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 0);
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 0, handler.ref());
         QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 1, kWait);
         QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
         QVERIFY(pendingRequestCount() >= 1);  // the probes still wait for their turn

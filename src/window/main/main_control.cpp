@@ -2,6 +2,7 @@
 
 #include "about_handlers.h"
 #include "action_table.h"
+#include "answer_reader.h"
 #include "control_pad.h"
 #include "explorer_entry.h"
 #include "helpers.h"
@@ -68,18 +69,10 @@ TF_Main_Control::TF_Main_Control(QWidget* parent) : QMainWindow(parent) {
             F_Log->Log(text);
         }
     });
-    setAnswerHandler(this);
-    setVolumeHintView(m_volume);
     FormCreate();
 }
 
 TF_Main_Control::~TF_Main_Control() {
-    if (answerHandler() == this) {
-        setAnswerHandler(nullptr);
-    }
-    if (volumeHintView() == m_volume) {
-        setVolumeHintView(nullptr);
-    }
     Set_Log_Sink({});
     delete F_Log;
     FormDestroy();
@@ -125,12 +118,14 @@ void TF_Main_Control::buildParts() {
         scGPPC_Main, [this]() { m_commands->sendCommand(m_commands->A_Status, 5); }, this);
     m_layout = new WindowLayout(this, m_pad, scStatusBar, m_settings->scGPS_Show_Log, this);
     m_view = new StateView(m_pad, m_commands, m_layout, m_poll, m_volume, scStatusBar, this);
+    m_answers = std::make_shared<TAnswerReader>(*m_view);
+    m_commands->setSendTargets({m_answers, m_volume});
     m_players = new PlayerList(
         m_settings->scCB_Player, m_pad, m_commands, &m_placement, [this]() { Set_Caption(); }, this);
     m_about = new TAboutHandlers(
         this, m_settings->scExP_About, m_settings->scLB_Site, [this]() { return App_Caption(); }, this);
     m_settingsHandlers =
-        new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, m_about, &m_placement, this);
+        new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, m_commands, m_about, &m_placement, this);
 
     T_Server = makeWindowTimer(this, u"T_Server"_s, timings.serverMs, true);
     connect(T_Server, &QTimer::timeout, this, &TF_Main_Control::T_ServerTimer);
@@ -332,14 +327,3 @@ QString TF_Main_Control::App_Caption() {
     Set_Module(u"App_Caption"_s, 2413);
     return Main_Settings.b_Version_Vixu ? u"QARN VIXU"_s : u"QARN"_s;
 }
-
-void TF_Main_Control::LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) {
-    ::LoadMemo(*m_view, sHost, sUrl, sText);
-}
-
-// Discovery's answers; they come with the discovery scan.
-void TF_Main_Control::DuneStatus(const QString&, const QString&) {}
-
-void TF_Main_Control::ZidooStatus(const QString&, const QString&) {}
-
-void TF_Main_Control::ZippitiStatus(const QString&, const QString&) {}

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "answer_handler.h"
 #include "placed_window.h"
 
 #include <QMainWindow>
+
+#include <memory>
 
 class ControlPad;
 class PadCommands;
@@ -16,6 +17,7 @@ class SettingsTab;
 class StatePoll;
 class StateView;
 class StatusPanels;
+class TAnswerReader;
 class SwitchButton;
 class TAboutHandlers;
 class VolumeControl;
@@ -28,9 +30,9 @@ class WindowLayout;
 // slider (VolumeControl), the poll (StatePoll), the player list
 // (PlayerList), the layout and gluing (WindowLayout), what an answer
 // refreshes (StateView) and the Settings tab's handlers (SettingsHandlers).
-// It takes the players' answers (IAnswerHandler) and hands them to the
-// answer parser with the state view.
-class TF_Main_Control : public QMainWindow, public IAnswerHandler {
+// The players' answers to its commands go to its answer reader, which reads
+// them into the state view.
+class TF_Main_Control : public QMainWindow {
     Q_OBJECT
 public:
     explicit TF_Main_Control(QWidget* parent = nullptr);
@@ -39,12 +41,6 @@ public:
     // "QARN VIXU" once the window has been shown, "QARN" before.
     QString App_Caption();
     void Set_Caption();
-
-    // Answers of the players.
-    void LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) override;
-    void DuneStatus(const QString& s_pHost, const QString& s_pText) override;
-    void ZidooStatus(const QString& s_pHost, const QString& s_pText) override;
-    void ZippitiStatus(const QString& s_pHost, const QString& s_pText) override;
 
     // An action of the window's action list by name, or null.
     QAction* action(const QString& name) const;
@@ -97,6 +93,8 @@ private:
     SettingsHandlers* m_settingsHandlers = nullptr;
     TAboutHandlers* m_about = nullptr;
     QTimer* T_Server = nullptr;
+    // The handler of the answers to the window's commands.
+    std::shared_ptr<TAnswerReader> m_answers;
 
     WidgetPlacement m_placement{this};
     bool m_shownOnce = false;

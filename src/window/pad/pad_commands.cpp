@@ -144,7 +144,7 @@ void PadCommands::addShowShortcuts() {
 
 void PadCommands::sendCommand(QAction* sender, int nCommand, const QString& sParam, int nThread) {
     const ActionSender adapter(sender);
-    Send(&adapter, nCommand, sParam, nThread);
+    Send(&adapter, nCommand, sParam, nThread, {}, m_targets);
 }
 
 void PadCommands::A_0AExecute(QAction* Sender) {

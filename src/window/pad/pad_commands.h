@@ -1,5 +1,7 @@
 #pragma once
 
+#include "command_dispatch.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -33,6 +35,8 @@ public:
 
     PressBurst* pressBurst() const { return m_burst; }
 
+    // Where the answers to the commands and the volume hint go.
+    void setSendTargets(const TSendTargets& targets) { m_targets = targets; }
     // Sends command `nCommand` on behalf of `sender` (its help keyword).
     void sendCommand(QAction* sender, int nCommand, const QString& sParam = {}, int nThread = 1);
 
@@ -83,4 +87,5 @@ private:
     QHash<QString, QAction*> m_actions;
     QAction* m_digits[10] = {};
     QList<QAction*> m_keyboardActions;
+    TSendTargets m_targets;
 };

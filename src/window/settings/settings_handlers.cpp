@@ -2,13 +2,13 @@
 
 #include "about_handlers.h"
 #include "about_panel.h"
-#include "command_dispatch.h"
 #include "explorer_entry.h"
 #include "helpers.h"
 #include "log_router.h"
 #include "log_window.h"
 #include "module_trace.h"
 #include "monitor_power.h"
+#include "pad_commands.h"
 #include "page_control.h"
 #include "settings.h"
 #include "settings_tab.h"
@@ -40,13 +40,15 @@ constexpr quintptr kBroadcastTarget = 65535;
 }  // namespace
 
 SettingsHandlers::SettingsHandlers(QMainWindow* window, SettingsTab* tab, PageControl* tabs, WindowLayout* layout,
-                                   StatePoll* poll, TAboutHandlers* about, IPlacedWindow* placement, QObject* parent)
+                                   StatePoll* poll, PadCommands* commands, TAboutHandlers* about,
+                                   IPlacedWindow* placement, QObject* parent)
     : QObject(parent),
       m_window(window),
       m_tab(tab),
       m_tabs(tabs),
       m_layout(layout),
       m_poll(poll),
+      m_commands(commands),
       m_about(about),
       m_placement(placement) {
     T_Check_Box = makeWindowTimer(this, u"T_Check_Box"_s, windowTimings().checkBoxMs, true);
@@ -187,7 +189,7 @@ void SettingsHandlers::scGPB_Screen_on_offClick() {
 
 void SettingsHandlers::scGPB_TV_UIClick() {
     // The interface-state request reads nothing of its sender.
-    Send(nullptr, 40, {}, 1);
+    m_commands->sendCommand(nullptr, 40);
 }
 
 void SettingsHandlers::scExP_AboutChangingRollUpState() { m_about->App_About(); }

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class IPlacedWindow;
+class PadCommands;
 class PageControl;
 class QMainWindow;
 class QTimer;
@@ -21,7 +22,7 @@ public:
     enum class TCheckBoxRevert { None = 0, Joystick = 1, PopMenuOn = 2, PopMenuOff = 3 };
 
     SettingsHandlers(QMainWindow* window, SettingsTab* tab, PageControl* tabs, WindowLayout* layout, StatePoll* poll,
-                     TAboutHandlers* about, IPlacedWindow* placement, QObject* parent);
+                     PadCommands* commands, TAboutHandlers* about, IPlacedWindow* placement, QObject* parent);
 
     void Set_Style();
     void Set_Active_Page();
@@ -47,6 +48,7 @@ private:
     PageControl* m_tabs;
     WindowLayout* m_layout;
     StatePoll* m_poll;
+    PadCommands* m_commands;
     TAboutHandlers* m_about;
     IPlacedWindow* m_placement;
     QTimer* T_Check_Box = nullptr;
