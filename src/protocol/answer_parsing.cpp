@@ -1,5 +1,6 @@
 #include "answer_parsing.h"
 
+#include "command_dispatch.h"
 #include "errors.h"
 #include "helpers.h"
 #include "key_value.h"
@@ -41,7 +42,7 @@ void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool
             } else if (m.s_isPlay == u"false") {
                 // No music: ask for the video status; that answer updates the display.
                 m.s_Playback_State.clear();
-                *next = 6;
+                *next = cmVideoStatus;
                 *handledToTheEnd = false;
                 return;
             }
@@ -64,7 +65,7 @@ void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool
         m.n_Key_Press = 2;
         view.Set_Timer_Refresh();
     } else {
-        *next = 7;
+        *next = cmModel;
     }
 }
 
@@ -122,12 +123,12 @@ void applyTextField(const QString& sUrl, const QString& text, IAnswerView& view)
     if (sUrl == kGetText) {
         m.s_Text = Get_Param(text, u"text"_s, 0);
         if (m.s_Error_Description != u"text not available" && m.s_Responce.contains(u"\"text\"")) {
-            view.Set_Text_Mode(1);
+            view.Set_Text_Mode(tmOpen);
             m.n_Key_Press = 30;
         }
         return;
     }
-    view.Set_Text_Mode(0);
+    view.Set_Text_Mode(tmClose);
     m.n_Key_Press = 2;
 }
 

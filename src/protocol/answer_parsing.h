@@ -4,6 +4,9 @@
 
 #include <optional>
 
+// The text-entry panel's two modes.
+enum TTextMode { tmClose = 0, tmOpen = 1 };
+
 // What the answer handler refreshes on the main window after an answer. The
 // window implements it; tests pass a recorder.
 class IAnswerView {

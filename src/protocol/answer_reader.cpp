@@ -6,6 +6,6 @@
 void TAnswerReader::LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) {
     if (const std::optional<int> next = ::LoadMemo(m_view, sHost, sUrl, sText)) {
         // Status, video status and model requests read no help keyword.
-        Send(nullptr, *next, {}, 1, {}, TSendTargets{weak_from_this(), nullptr});
+        Send(nullptr, *next, {}, smThreaded, {}, TSendTargets{weak_from_this(), nullptr});
     }
 }

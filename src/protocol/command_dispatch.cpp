@@ -73,74 +73,74 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
     const bool blackScreen = Main_Settings.s_Player_State == u"black_screen"_s;
     const QString blackFlag = blackScreen ? u"&black_screen=1"_s : QString();
     switch (nCommand) {
-        case 0: {
+        case cmKey: {
             const QString key = Get_Key_Code(helpKeyword(sender));
             if (dune) {
                 return {kDune + u"ir_code&ir_code="_s, key};
             }
             return {zidoo ? u"/ZidooControlCenter/RemoteControl/sendkey?key="_s : u"/remoteCmd?command="_s, key};
         }
-        case 5:
+        case cmStatus:
             if (dune) {
                 return {kDune + (Main_Settings.n_Protocol_Version <= 4 ? u"status"_s : u"ui_state"_s), {}};
             }
             return {zidoo ? u"/ZidooMusicControl/getPlayStatus"_s : u"/zpt?q=status"_s, {}};
-        case 6:
+        case cmVideoStatus:
             return zidoo ? TRequestParts{u"/ZidooVideoPlay/getPlayStatus"_s, {}} : TRequestParts{};
-        case 7:
+        case cmModel:
             return zidoo ? TRequestParts{u"/ZidooControlCenter/getModel"_s, {}} : TRequestParts{};
-        case 10: {
+        case cmSeekBy: {
             if (!dune && !zidoo) {
                 return {};
             }
             const QString position = QString::number(Main_Settings.n_PosCurr + wholeNumber(P));
             return {dune ? kSetPlayback + u"&position="_s + position : zidooSeek + position, {}};
         }
-        case 15:
+        case cmBlackScreen:
             return dune ? TRequestParts{kDune + (blackScreen ? u"main_screen"_s : u"black_screen"_s), {}}
                         : TRequestParts{};
-        case 20:
+        case cmSetText:
             return {kDune + u"set_text&text="_s, P};
-        case 21:
+        case cmGetText:
             return {kDune + u"get_text"_s, {}};
-        case 30: {
+        case cmVolume: {
             const QString volume = Url_Encode(P);
             return {duneForm ? kSetPlayback + u"&volume="_s + volume : zidooSeek + volume, {}, P + u'%'};
         }
-        case 31:
+        case cmVolumeKeyword:
             return {kSetPlayback + u"&volume="_s + helpKeyword(sender), {}};
-        case 35: {
+        case cmVolumeStep: {
             const QString volume = helpKeyword(sender);
             return {duneForm ? kSetPlayback + u"&volume="_s + volume : zidooSeek + volume, {}};
         }
-        case 40:
+        case cmInterfaceState:
             return dune ? TRequestParts{kDune + u"ui_state&result_syntax=json"_s, u"&result_syntax=json"_s}
                         : TRequestParts{};
-        case 50: {
+        case cmSeekPercent: {
             const QString position = QString::number(percentOf(wholeNumber(P), Main_Settings.n_PosMaxVal));
             return {duneForm ? kSetPlayback + u"&position="_s + position : zidooSeek + position, {}};
         }
-        case 60:
+        case cmLaunchUrl:
             return duneForm ? TRequestParts{kDune + u"launch_media_url"_s + kMediaUrl, P} : TRequestParts{};
-        case 61:
+        case cmLaunchShareUrl:
             return duneForm ? TRequestParts{kDune + u"launch_media_url"_s + kSmbMediaUrl, P} : TRequestParts{};
-        case 70:
+        case cmMainScreen:
             return {kDune + u"main_screen"_s, {}};
-        case 80:
+        case cmBlackScreenOn:
             return {kDune + u"black_screen"_s, {}};
-        case 88:
+        case cmIrCode:
             return {kDune + u"ir_code&ir_code="_s, helpKeyword(sender)};
-        case 100:
+        case cmPlayFile:
             return duneForm ? TRequestParts{kDune + u"start_file_playback"_s + blackFlag + kSmbMediaUrl, P}
                             : zidooShareOpen(P);
-        case 102:
+        case cmPlayDvd:
             return duneForm ? TRequestParts{kDune + u"start_dvd_playback"_s + kSmbMediaUrl, P} : TRequestParts{};
-        case 103:
+        case cmPlayPlaylist:
             return duneForm ? TRequestParts{kDune + u"start_playlist_playback"_s + blackFlag + kSmbMediaUrl, P}
                             : zidooShareOpen(P);
-        case 104:
+        case cmPlayBluray:
             return duneForm ? TRequestParts{kDune + u"start_bluray_playback"_s + kSmbMediaUrl, P} : TRequestParts{};
-        case 105:
+        case cmPlayUrlPlaylist:
             return duneForm ? TRequestParts{kDune + u"start_playlist_playback"_s + kMediaUrl, P} : TRequestParts{};
         default:
             return {};
@@ -164,7 +164,7 @@ void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int
         if (request.path.isEmpty() && request.payload.isEmpty()) {
             return;
         }
-        if (nThread == 1) {
+        if (nThread == smThreaded) {
             ThSend(host, request.path, request.payload, rrLoadMemo, rmGet, 1, targets.handler);
         } else {
             Send_Get(host, request.path, request.payload, targets.handler);

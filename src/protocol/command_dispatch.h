@@ -4,6 +4,38 @@
 
 #include <QString>
 
+// The commands that Send builds, by number. Each family takes those its
+// player knows; a command a family lacks sends nothing.
+enum TSendCommand {
+    cmKey = 0,               // the key of the action's help keyword, in the family's form
+    cmStatus = 5,            // the player's status (Zidoo: music status)
+    cmVideoStatus = 6,       // Zidoo: video status
+    cmModel = 7,             // Zidoo: model and firmware
+    cmSeekBy = 10,           // seek by a number of seconds
+    cmBlackScreen = 15,      // Dune HD: black screen on or off
+    cmSetText = 20,          // Dune HD: send the text field's text
+    cmGetText = 21,          // Dune HD: read the text field
+    cmVolume = 30,           // set the volume to a percentage
+    cmVolumeKeyword = 31,    // set the volume the action's keyword names
+    cmVolumeStep = 35,       // the action's volume step
+    cmInterfaceState = 40,   // Dune HD: the interface state as JSON
+    cmSeekPercent = 50,      // seek to a percentage of the title
+    cmLaunchUrl = 60,        // open a media address
+    cmLaunchShareUrl = 61,   // open a media address on a share
+    cmMainScreen = 70,       // Dune HD: main screen
+    cmBlackScreenOn = 80,    // Dune HD: black screen
+    cmIrCode = 88,           // Dune HD: the raw infrared code of the help keyword
+    cmPlayFile = 100,        // play a file of a share
+    cmPlayDvd = 102,         // play a DVD folder of a share
+    cmPlayPlaylist = 103,    // play a playlist of a share
+    cmPlayBluray = 104,      // play a Blu-ray folder of a share
+    cmPlayUrlPlaylist = 105  // play a playlist address
+};
+
+// How Send sends: on its way with the answer to its handler later, or
+// waiting here until the answer has been handled.
+enum TSendMode { smWait = 0, smThreaded = 1 };
+
 // The object that sends a command, as Send sees it: an action whose help
 // keyword carries a command code of the command table (commands 0, 31, 35
 // and 88 read it). The window passes an adapter of its QAction.

@@ -113,9 +113,9 @@ void TF_Main_Control::buildParts() {
     m_commands = new PadCommands(this, m_pad, this);
     m_volume = new VolumeControl(
         m_pad->scTB_Volume, m_pad->button(u"scB_Mute"_s),
-        [this](int volume) { m_commands->sendCommand(m_commands->A_Pos, 30, QString::number(volume)); }, this);
+        [this](int volume) { m_commands->sendCommand(m_commands->A_Pos, cmVolume, QString::number(volume)); }, this);
     m_poll = new StatePoll(
-        scGPPC_Main, [this]() { m_commands->sendCommand(m_commands->A_Status, 5); }, this);
+        scGPPC_Main, [this]() { m_commands->sendCommand(m_commands->A_Status, cmStatus); }, this);
     m_layout = new WindowLayout(this, m_pad, scStatusBar, m_settings->scGPS_Show_Log, this);
     m_view = new StateView(m_pad, m_commands, m_layout, m_poll, m_volume, scStatusBar, this);
     m_answers = std::make_shared<TAnswerReader>(*m_view);

@@ -69,7 +69,7 @@ void PlayerList::Change_Players(int index) {
         Set_Type_Player_Controls();
         m_setCaption();
         Main_Settings.n_Key_Press = 2;
-        m_commands->sendCommand(m_commands->A_Status, 5);
+        m_commands->sendCommand(m_commands->A_Status, cmStatus);
     }
     savePlayerChoice();
     Refresh_Swith();

@@ -38,7 +38,7 @@ StateView::StateView(ControlPad* pad, PadCommands* commands, WindowLayout* layou
 }
 
 void StateView::Set_Text_Mode(int mode) {
-    if (mode == 1) {
+    if (mode == tmOpen) {
         m_commands->Enable_Action(false);
         m_pad->scGP_Key_Number->hide();
         m_pad->scGPB_Switch->hide();
@@ -49,7 +49,7 @@ void StateView::Set_Text_Mode(int mode) {
         m_pad->scGPE_Text->setFocus();
         // The panel stays open while the user types: no poll answer for 30 s.
         Main_Settings.n_Key_Press = 30;
-    } else if (mode == 0) {
+    } else if (mode == tmClose) {
         m_commands->Enable_Action(true);
         m_pad->scP_Edit_Text->hide();
         m_pad->scGPB_Switch->show();

@@ -2,6 +2,7 @@
 
 #include "action_sender.h"
 #include "action_table.h"
+#include "answer_parsing.h"
 #include "control_pad.h"
 #include "helpers.h"
 #include "log_router.h"
@@ -153,7 +154,7 @@ void PadCommands::A_0AExecute(QAction* Sender) {
     if (PadButton* button = m_burst->pressButton(Sender)) {
         m_burst->KeyPressOn(Sender, button);
     } else {
-        B_2A(Sender, 0);
+        B_2A(Sender, cmKey);
     }
 }
 
@@ -179,14 +180,14 @@ void PadCommands::A_0Execute(QAction* Sender) {
     Set_Module(u"A_0Execute"_s, 0);
     // These actions carry a raw infrared code, which no row of the command
     // table holds: sent as it is, it reaches a Dune HD player.
-    B_2(Sender, 88);
+    B_2(Sender, cmIrCode);
 }
 
-void PadCommands::A_StatusExecute(QAction* Sender) { B_2(Sender, 5); }
+void PadCommands::A_StatusExecute(QAction* Sender) { B_2(Sender, cmStatus); }
 
-void PadCommands::A_Status_PlayExecute(QAction* Sender) { B_2(Sender, 6); }
+void PadCommands::A_Status_PlayExecute(QAction* Sender) { B_2(Sender, cmVideoStatus); }
 
-void PadCommands::A_PowerExecute(QAction* Sender) { B_2A(Sender, 0); }
+void PadCommands::A_PowerExecute(QAction* Sender) { B_2A(Sender, cmKey); }
 
 void PadCommands::A_1Execute(QAction* Sender) {
     Set_Module(u"A_1Execute"_s, 1070);
@@ -195,32 +196,34 @@ void PadCommands::A_1Execute(QAction* Sender) {
         const int digit = actionTag(Sender);
         Q_EMIT playerChosen(digit == 0 ? 9 : digit - 1);
     } else {
-        B_2A(Sender, 0);
+        B_2A(Sender, cmKey);
     }
 }
 
 void PadCommands::A_P1Execute(QAction* Sender) { Q_EMIT playerChosen(actionHelpContext(Sender)); }
 
-void PadCommands::A_Minus_10Execute(QAction* Sender) { sendCommand(Sender, 10, QString::number(actionTag(Sender))); }
+void PadCommands::A_Minus_10Execute(QAction* Sender) {
+    sendCommand(Sender, cmSeekBy, QString::number(actionTag(Sender)));
+}
 
-void PadCommands::A_Vol_10Execute(QAction* Sender) { sendCommand(Sender, 35); }
+void PadCommands::A_Vol_10Execute(QAction* Sender) { sendCommand(Sender, cmVolumeStep); }
 
-void PadCommands::A_Black_ScreenExecute(QAction* Sender) { sendCommand(Sender, 15); }
+void PadCommands::A_Black_ScreenExecute(QAction* Sender) { sendCommand(Sender, cmBlackScreen); }
 
 void PadCommands::A_Edit_TextExecute(QAction* Sender) {
     Set_Module(u"A_Edit_TextExecute"_s, 1103);
     Add_Log(u"Execute: "_s + Sender->text());
     if (!m_pad->scP_Edit_Text->isHidden()) {
-        Q_EMIT textModeRequested(0);
+        Q_EMIT textModeRequested(tmClose);
         return;
     }
     // Waits for the player's text field; its answer opens the panel.
-    sendCommand(A_Edit_Text, 21, {}, 0);
+    sendCommand(A_Edit_Text, cmGetText, {}, smWait);
 }
 
-void PadCommands::A_Enter_TextExecute(QAction*) { sendCommand(A_Edit_Text, 20, m_pad->scGPE_Text->text()); }
+void PadCommands::A_Enter_TextExecute(QAction*) { sendCommand(A_Edit_Text, cmSetText, m_pad->scGPE_Text->text()); }
 
-void PadCommands::A_Esc_TextExecute(QAction*) { Q_EMIT textModeRequested(0); }
+void PadCommands::A_Esc_TextExecute(QAction*) { Q_EMIT textModeRequested(tmClose); }
 
 void PadCommands::Enable_Action(bool on) {
     Set_Module(u"Enable_Action"_s, 0);
@@ -258,6 +261,6 @@ void PadCommands::scGPPB_TrackMouseUp(Qt::MouseButton button, int x) {
     if (percent > 0 && Main_Settings.n_PosMaxVal > 0) {
         // The next position update leaves the bar where the user put it.
         track->setTag(1);
-        sendCommand(A_Pos, 50, QString::number(percent));
+        sendCommand(A_Pos, cmSeekPercent, QString::number(percent));
     }
 }

@@ -38,7 +38,7 @@ public:
     // Where the answers to the commands and the volume hint go.
     void setSendTargets(const TSendTargets& targets) { m_targets = targets; }
     // Sends command `nCommand` on behalf of `sender` (its help keyword).
-    void sendCommand(QAction* sender, int nCommand, const QString& sParam = {}, int nThread = 1);
+    void sendCommand(QAction* sender, int nCommand, const QString& sParam = {}, int nThread = smThreaded);
 
     // The media keys and plus and minus, added at the first showing.
     void addShowShortcuts();

@@ -189,7 +189,7 @@ void SettingsHandlers::scGPB_Screen_on_offClick() {
 
 void SettingsHandlers::scGPB_TV_UIClick() {
     // The interface-state request reads nothing of its sender.
-    m_commands->sendCommand(nullptr, 40);
+    m_commands->sendCommand(nullptr, cmInterfaceState);
 }
 
 void SettingsHandlers::scExP_AboutChangingRollUpState() { m_about->App_About(); }
