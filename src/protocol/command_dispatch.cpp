@@ -94,7 +94,7 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
                 return {};
             }
             const QString position = QString::number(Main_Settings.n_PosCurr + wholeNumber(P));
-            return {dune ? kSetPlayback + u"&position="_s + position : zidooSeek + position, {}};
+            return {dune ? kSetPlayback + u"&position="_s + position : QString(zidooSeek + position), {}};
         }
         case cmBlackScreen:
             return dune ? TRequestParts{kDune + (blackScreen ? u"main_screen"_s : u"black_screen"_s), {}}
@@ -105,20 +105,20 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
             return {kDune + u"get_text"_s, {}};
         case cmVolume: {
             const QString volume = Url_Encode(P);
-            return {duneForm ? kSetPlayback + u"&volume="_s + volume : zidooSeek + volume, {}, P + u'%'};
+            return {duneForm ? kSetPlayback + u"&volume="_s + volume : QString(zidooSeek + volume), {}, P + u'%'};
         }
         case cmVolumeKeyword:
             return {kSetPlayback + u"&volume="_s + helpKeyword(sender), {}};
         case cmVolumeStep: {
             const QString volume = helpKeyword(sender);
-            return {duneForm ? kSetPlayback + u"&volume="_s + volume : zidooSeek + volume, {}};
+            return {duneForm ? kSetPlayback + u"&volume="_s + volume : QString(zidooSeek + volume), {}};
         }
         case cmInterfaceState:
             return dune ? TRequestParts{kDune + u"ui_state&result_syntax=json"_s, u"&result_syntax=json"_s}
                         : TRequestParts{};
         case cmSeekPercent: {
             const QString position = QString::number(percentOf(wholeNumber(P), Main_Settings.n_PosMaxVal));
-            return {duneForm ? kSetPlayback + u"&position="_s + position : zidooSeek + position, {}};
+            return {duneForm ? kSetPlayback + u"&position="_s + position : QString(zidooSeek + position), {}};
         }
         case cmLaunchUrl:
             return duneForm ? TRequestParts{kDune + u"launch_media_url"_s + kMediaUrl, P} : TRequestParts{};

@@ -209,7 +209,7 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
     }
     const QString sHost = u"http://"_s + sAddress;
     const bool isPush = nSend_Par == rrNone;
-    const QString sUrl_All = isPush ? sHost + sPath : sHost + sPath + Url_Encode(sPayload);
+    const QString sUrl_All = isPush ? QString(sHost + sPath) : QString(sHost + sPath + Url_Encode(sPayload));
     if (nLog == 1) {
         Set_Module(u"ThSend"_s, 122);
         Add_Log(u"Url: ["_s + sUrl_All + u']');

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(value.members.at(0).first, u"z"_s);  // document order, not sorted
         QCOMPARE(value.toCompactText(), u"{\"z\":1,\"a\":{\"t\":\"say \\\"hi\\\" é\",\"n\":[1,-2.5e3,true,null]}}"_s);
         for (const QString& bad : {u""_s, u"{"_s, u"{\"a\":}"_s, u"[1,]"_s, u"{} x"_s, u"01"_s, u"{'a':1}"_s,
-                                   QString(300, u'[') + QString(300, u']')}) {
+                                   QString(QString(300, u'[') + QString(300, u']'))}) {
             QVERIFY_THROWS_EXCEPTION(EJsonError, Parse_Json(bad));
         }
     }

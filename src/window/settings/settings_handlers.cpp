@@ -97,7 +97,7 @@ void SettingsHandlers::scGPS_On_TopChangeState(bool on) {
         F_Log->setStayOnTop(on);
     }
     const QString name = m_tab->scGPS_On_Top->objectName();
-    Add_Log(on ? name + u": on"_s : name + u": "_s + u"Off"_s);
+    Add_Log(on ? QString(name + u": on"_s) : QString(name + u": "_s + u"Off"_s));
     Settings.s_Form_On_Top = onOff(on);
 }
 
