@@ -8,8 +8,10 @@
 #include "protocol_fixtures.h"
 #include "settings.h"
 #include "share_path.h"
+#include "shell_menu.h"
 #include "transport.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,6 +181,29 @@ private Q_SLOTS:
         QCOMPARE(lines, QList<QByteArray>{"GET /cgi-bin/do?cmd=start_file_playback&media_url=smb://127.0.0.1/media/"
                                           "It%27s%20%22A%22%20%231%20%26%20100%25%20%D0%A4%20%FF.mkv HTTP/1.1"});
         ::unlink((QFile::encodeName(m_share->path()) + '/' + name).constData());
+    }
+
+    // The file manager's entry runs its command with the clicked path; that
+    // command line opens a file on a CIFS mount on the player.
+    void fileManagerEntryOpensAFileOnAMount() {
+        QTemporaryDir data;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        platform::ShellMenu& menu = platform::shellMenu();
+        QVERIFY(menu.createRoot() && menu.createVerb(u"QARN"_s) && menu.createCommand(u"QARN"_s));
+        QVERIFY(menu.setCommand(u"QARN"_s, u"/opt/qarn/qarn"_s));
+        const QString exec = menu.command(u"QARN"_s);
+        qputenv("XDG_DATA_HOME", savedData);
+
+        addFiles({"Films/Big Film.mkv"});
+        const QString clicked = m_share->filePath(u"Films/Big Film.mkv"_s);
+        QStringList args = QProcess::splitCommand(exec);
+        QCOMPARE(args.count(u"%f"_s), 1);
+        args.replace(args.indexOf(u"%f"_s), clicked);
+        QCOMPARE(args, (QStringList{u"/opt/qarn/qarn"_s, clicked, u"PLAY"_s}));
+        QCOMPARE(openNow(0, args[1], args[2]),
+                 QList<QByteArray>{"GET /cgi-bin/do?cmd=start_file_playback&media_url=smb://127.0.0.1/media/Films/"
+                                   "Big%20Film.mkv HTTP/1.1"});
     }
 
     void gvfsFolderMapsToItsShare() {
