@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -98,24 +100,52 @@ void orderEntries(QStringList& list, int order) {
     }
     QCollator collator;  // the user's locale
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(list.begin(), list.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    // One sort key per entry: far cheaper than comparing the texts anew. Keys
+    // of the lower-cased text, since not every collation backend's keys
+    // honour the case setting that its comparisons do.
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        keys.emplace_back(collator.sortKey(list[i].toLower()), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    QStringList sorted;
+    sorted.reserve(list.size());
+    for (const auto& key : keys) {
+        sorted << list[key.second];
+    }
+    list = std::move(sorted);
+}
+
+}  // namespace
+
+namespace {
+
+QString relativeBelow(const QString& entry, const QString& prefix) {
+    // Usual case: the folder stands once, at the start.
+    QString relative = entry.startsWith(prefix) && entry.indexOf(prefix, 1) < 0 ? entry.sliced(prefix.size())
+                                                                                : QString(entry).remove(prefix);
+    return relative.replace(u'/', u'\\');
 }
 
 }  // namespace
 
 QString playListRelativePath(const QString& entry, const QString& folder) {
-    return QString(entry).remove(Add_Last_Char(folder, u'/')).replace(u'/', u'\\');
+    return relativeBelow(entry, Add_Last_Char(folder, u'/'));
 }
 
 QString playListTitle(const QString& relativePath) {
     const qsizetype nameStart = relativePath.lastIndexOf(u'\\') + 1;
     const qsizetype dot = relativePath.lastIndexOf(u'.');
-    QString title = relativePath;
-    if (dot >= nameStart) {
-        title.remove(relativePath.sliced(dot), Qt::CaseSensitive);
+    if (dot < nameStart) {
+        return trimBlanks(relativePath);
     }
-    return trimBlanks(title);
+    const QStringView extension = QStringView(relativePath).sliced(dot);
+    if (relativePath.indexOf(extension) == dot) {  // usual case: only at the end
+        return trimBlanks(relativePath.first(dot));
+    }
+    return trimBlanks(QString(relativePath).remove(extension.toString(), Qt::CaseSensitive));
 }
 
 QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind) {
@@ -126,8 +156,10 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
         const bool m3u = kind == pkM3u;
         orderEntries(list, order);
         QString text = m3u ? u"#EXTM3U"_s + kCrLf : u"[playlist]"_s + kCrLf;
+        const QString prefix = Add_Last_Char(folder, u'/');
+        text.reserve(list.size() * (2 * (list.isEmpty() ? 0 : list.first().size()) + 24));
         for (qsizetype i = 0; i < list.size(); ++i) {
-            const QString relative = playListRelativePath(list[i], folder);
+            const QString relative = relativeBelow(list[i], prefix);
             const QString title = playListTitle(relative);
             const QString number = QString::number(i + 1);
             if (m3u) {
