@@ -93,6 +93,14 @@ QString commandLineMediaPath() {
     return arguments[1];
 }
 
+QString mediaLocalPath(const QString& path) {
+    if (!path.startsWith(u"\\\\"_s)) {
+        return path;
+    }
+    const QString local = platform::sharePaths().localPath(path);
+    return local.isEmpty() ? path : local;
+}
+
 QString mediaShareForm(const QString& path) {
     if (path.startsWith(u"\\\\"_s)) {
         return path;
@@ -139,7 +147,7 @@ void TMediaOpen::Media_Play() {
     }
     TScanOptions options = scanOptionsFromSettings();
     options.busyCursor = m_busyCursor;
-    const T_TmpRec found = Scan_Media(Settings.s_Param1, Media_Mask_Text(), options);
+    const T_TmpRec found = Scan_Media(mediaLocalPath(Settings.s_Param1), Media_Mask_Text(), options);
     if (found.b_M3U && !found.b_File) {
         Settings.n_Sort_PLS = options.random ? poShuffled : poSorted;
     }
@@ -156,8 +164,8 @@ void TMediaOpen::Send_File_Thread(const QString& path) {
     Set_Module(u"Send_File_Thread"_s, 985);
     try {
         TFileThread thread;
-        thread.s_ThPath = path;
-        thread.s_ThPath_File = path;
+        thread.s_ThPath = mediaLocalPath(path);  // the mount table is read here, on the main thread
+        thread.s_ThPath_File = thread.s_ThPath;
         thread.s_ThAll_Mask = Media_Mask_Text();
         const TScanOptions settingsNow = scanOptionsFromSettings();
         thread.random = settingsNow.random;

@@ -9,6 +9,10 @@
 #include <atomic>
 #include <functional>
 
+// The local path to classify: a network path \\server\share\rest becomes
+// its place on a mounted share; any other path, or one on no mount, stays.
+QString mediaLocalPath(const QString& path);
+
 // The address a player reaches for a local path: the network form
 // \\server\share\rest of a path on a mounted share (or a path already in that
 // form), or empty when the path lies on no share.

@@ -124,8 +124,9 @@ namespace {
 
 QString relativeBelow(const QString& entry, const QString& prefix) {
     // Usual case: the folder stands once, at the start.
-    QString relative = entry.startsWith(prefix) && entry.indexOf(prefix, prefix.size()) < 0 ? entry.sliced(prefix.size())
-                                                                                : QString(entry).remove(prefix);
+    QString relative = entry.startsWith(prefix) && entry.indexOf(prefix, prefix.size()) < 0
+                           ? entry.sliced(prefix.size())
+                           : QString(entry).remove(prefix);
     return relative.replace(u'/', u'\\');
 }
 

@@ -32,6 +32,9 @@ class FakeSharePaths final : public platform::SharePaths {
 public:
     explicit FakeSharePaths(QByteArray table) : m_table(std::move(table)) {}
     QString networkPath(const QString& path) const override { return platform::mapToNetworkPath(path, m_table); }
+    QString localPath(const QString& networkPath) const override {
+        return platform::mapToLocalPath(networkPath, m_table, {}, {});
+    }
 
 private:
     QByteArray m_table;
@@ -204,6 +207,35 @@ private Q_SLOTS:
         QCOMPARE(openNow(0, args[1], args[2]),
                  QList<QByteArray>{"GET /cgi-bin/do?cmd=start_file_playback&media_url=smb://127.0.0.1/media/Films/"
                                    "Big%20Film.mkv HTTP/1.1"});
+    }
+
+    // A network path as such is classified on its mount and sent as given.
+    void networkPathOpensThroughItsMount() {
+        addFiles({"Album/a.mp3"});
+        QCOMPARE(openNow(0, u"\\\\127.0.0.1\\MEDIA\\Album"_s),
+                 QList<QByteArray>{"GET /cgi-bin/do?cmd=start_playlist_playback&media_url=smb://127.0.0.1/media/Album/"
+                                   "QARN.pls HTTP/1.1"});
+        QVERIFY(QFile::exists(m_share->filePath(u"Album/QARN.pls"_s)));
+    }
+
+    void localPathOfANetworkPath_data() {
+        QTest::addColumn<QString>("networkPath");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("on a mount") << u"\\\\NAS\\movies\\Film.mkv"_s << u"/mnt/movies/Film.mkv"_s;
+        QTest::newRow("the share itself") << u"\\\\nas\\Movies"_s << u"/mnt/movies"_s;
+        QTest::newRow("below a mounted subfolder") << u"\\\\nas\\Music\\Jazz\\a.flac"_s << u"/mnt/jazz/a.flac"_s;
+        QTest::newRow("on a GVFS folder")
+            << u"\\\\box\\tv\\a.ts"_s << u"/run/user/1/gvfs/smb-share:server=box,share=tv/a.ts"_s;
+        QTest::newRow("no mount") << u"\\\\other\\x\\a.mkv"_s << QString();
+        QTest::newRow("no network path") << u"/mnt/movies/a.mkv"_s << QString();
+    }
+    void localPathOfANetworkPath() {
+        QFETCH(QString, networkPath);
+        QFETCH(QString, local);
+        const QByteArray table = "//nas/Movies /mnt/movies cifs rw 0 0\n//nas/Music/Jazz /mnt/jazz cifs rw 0 0\n";
+        QCOMPARE(
+            platform::mapToLocalPath(networkPath, table, u"/run/user/1/gvfs"_s, {u"smb-share:server=box,share=tv"_s}),
+            local);
     }
 
     void gvfsFolderMapsToItsShare() {
