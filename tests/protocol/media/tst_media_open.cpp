@@ -315,15 +315,25 @@ private Q_SLOTS:
         QCOMPARE(cursorThreads.count(QThread::currentThread()), 4);
     }
 
-    // The emulator's state follows what was opened: the next status tells it.
+    // Each emulator's state follows what was opened: its next status says so.
+    void emulatorReportsWhatWasOpened_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("statusPath");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("Dune HD") << 0 << u"/cgi-bin/do?cmd=status"_s << u"smb://127.0.0.1/media/Films/Big Film.mkv"_s;
+        QTest::newRow("Zidoo") << 1 << u"/ZidooVideoPlay/getPlayStatus"_s << u"127.0.0.1#MEDIA/FILMS/BIG FILM.MKV"_s;
+        QTest::newRow("Zappiti") << 2 << u"/zpt?q=status"_s << u"title:Big Film.mkv"_s;
+    }
     void emulatorReportsWhatWasOpened() {
+        QFETCH(int, family);
+        QFETCH(QString, statusPath);
+        QFETCH(QString, reported);
         addFiles({"Films/Big Film.mkv"});
-        openNow(2, m_share->filePath(u"Films/Big Film.mkv"_s));
-        m_players[2]->clearRequests();
+        QCOMPARE(openNow(family, m_share->filePath(u"Films/Big Film.mkv"_s)).size(), 1);
         RecordingHandler handler;
-        Send_Get(m_players[2]->hostAndPort(), u"/zpt?q=status"_s, {});
+        Send_Get(m_players[family]->hostAndPort(), statusPath, {});
         QCOMPARE(handler.calls.size(), 1);
-        QVERIFY2(handler.calls.first().text.contains(u"title:Big Film.mkv"_s), qPrintable(handler.calls.first().text));
+        QVERIFY2(handler.calls.first().text.contains(reported), qPrintable(handler.calls.first().text));
     }
 
     void openCommandsWaitLonger_data() {
