@@ -163,10 +163,12 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
             const QString relative = relativeBelow(list[i], prefix);
             const QString title = playListTitle(relative);
             const QString number = QString::number(i + 1);
+            // Appended piece by piece: no temporary text per entry.
             if (m3u) {
-                text += u"#EXTINF:0,"_s + title + kCrLf + relative + kCrLf;
+                text.append(u"#EXTINF:0,"_s).append(title).append(kCrLf).append(relative).append(kCrLf);
             } else {
-                text += u"File"_s + number + u'=' + relative + kCrLf + u"Title"_s + number + u'=' + title + kCrLf;
+                text.append(u"File"_s).append(number).append(u'=').append(relative).append(kCrLf);
+                text.append(u"Title"_s).append(number).append(u'=').append(title).append(kCrLf);
             }
         }
         if (!list.isEmpty()) {
