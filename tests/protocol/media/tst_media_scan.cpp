@@ -188,6 +188,25 @@ private Q_SLOTS:
         QVERIFY(!found.b_File && !found.b_M3U);
     }
 
+    // The folder goes away after it was classified as one, before it is
+    // listed: nothing is found, nothing written.
+    void folderDeletedDuringTheScan() {
+        QTemporaryDir dir;
+        QVERIFY(media_tree::addFile(dir.path(), "Album/a.mp3"));
+        const QString album = dir.filePath(u"Album"_s);
+        TScanOptions options;
+        options.busyCursor = [&album](bool busy) {
+            if (busy) {
+                QDir(album).removeRecursively();
+            }
+        };
+        LogCapture log;
+        const T_TmpRec found = Scan_Media(album, kMasks, options);
+        QVERIFY(!found.b_M3U && !found.b_DVD && !found.b_BluRay && !found.b_File);
+        QCOMPARE(found.s_Path_File, QString());
+        QCOMPARE(log.lines.last(), u"End: []"_s);
+    }
+
     void randomSettingShufflesThePlaylist() {
         QTemporaryDir dir;
         for (int i = 0; i < 12; ++i) {
