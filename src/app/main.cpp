@@ -43,6 +43,10 @@ int windowlessOpen(int argc, char** argv, const QStringList& args) {
         TMediaOpen mediaOpen;
         mediaOpen.Media_Play();
     }
+    // The request's reply and the network's own helpers go away now, not
+    // with the process: no event loop runs after this.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     WinRestorer.reset();
     return 0;
 }
