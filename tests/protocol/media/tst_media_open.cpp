@@ -363,10 +363,11 @@ private Q_SLOTS:
         addFiles({"a.mkv"});
         m_players[0]->setFault({emulator::Fault::NoAnswer});
         LogCapture log;
-        const QList<QByteArray> lines = openNow(0, m_share->filePath(u"a.mkv"_s));
+        openNow(0, m_share->filePath(u"a.mkv"_s));
         m_players[0]->clearFault();
-        QCOMPARE(lines.size(), 1);
-        QCOMPARE(log.startingWith(u"Error: [5011] ["_s).size(), 1);
+        // The open's own time-out ended it, not the command time-out.
+        QCOMPARE(log.startingWith(u"Error: [5011] ["_s),
+                 QStringList{u"Error: [5011] [No complete answer within 300 ms]"_s});
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
     }
 };
