@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     std::printf("threaded open:           %8.1f ms (median of 5; scan, playlist, request line at the emulator)\n",
                 open);
     std::printf("ratio open / find:       %8.2f (goal: at most 1.5)\n", open / find);
-    std::printf("longest 5 ms timer gap:  %8.1f ms (worst of 5 scans; goal: at most 20)\n",
+    std::printf("longest 5 ms timer gap:  %8.1f ms (median of 5 scans, worst %.1f; goal: at most 20)\n", median(gaps),
                 *std::max_element(gaps.begin(), gaps.end()));
     {
         QElapsedTimer timer;
