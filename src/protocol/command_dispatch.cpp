@@ -8,6 +8,7 @@
 #include "module_trace.h"
 #include "net_helpers.h"
 #include "player_entry.h"
+#include "request_limits.h"
 #include "settings.h"
 #include "transport.h"
 #include "url_codec.h"
@@ -176,9 +177,9 @@ void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int
             return;
         }
         if (nThread == 1) {
-            ThSend(host, request.path, request.payload, 0, 0, 1);
+            ThSend(host, request.path, request.payload, 0, 0, 1, timeoutForCommand(nCommand));
         } else {
-            Send_Get(host, request.path, request.payload);
+            Send_Get(host, request.path, request.payload, timeoutForCommand(nCommand));
         }
     } catch (const std::exception& e) {
         Add_Log(u"Send: "_s + Exception_Text(e));

@@ -45,6 +45,7 @@ public:
     QString sUrl_All;            // the whole URL requested
     QString sTextMemo;           // the answer text of a GET
     int n_ThMetod = rmGet;
+    int timeoutMs = 0;  // 0: the route's
     QUrl url;
     THttpExchange* exchange = nullptr;
 
@@ -155,8 +156,8 @@ private:
         } else {
             Set_Line(224);
         }
-        job->exchange =
-            new THttpExchange(m_manager, job->url, job->n_ThMetod, body, timeoutForRoute(job->nSend_Par), job);
+        job->exchange = new THttpExchange(m_manager, job->url, job->n_ThMetod, body,
+                                          job->timeoutMs > 0 ? job->timeoutMs : timeoutForRoute(job->nSend_Par), job);
         connect(job->exchange, &THttpExchange::finished, this, [this, job]() { complete(job); });
         job->exchange->start();
     }
@@ -205,7 +206,7 @@ void setAnswerHandler(IAnswerHandler* handler) { g_answerHandler = handler; }
 IAnswerHandler* answerHandler() { return g_answerHandler; }
 
 void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, int nSend_Par, int n_ThMetod,
-            int nLog) {
+            int nLog, int timeoutMs) {
     if (nLog == 1) {
         Set_Module(u"ThSend"_s, 93);
     }
@@ -230,6 +231,7 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
         job->sUrl = isPush ? sPayload : sPath;
         job->sUrl_All = sUrl_All;
         job->n_ThMetod = n_ThMetod;
+        job->timeoutMs = timeoutMs;
         try {
             job->url = requestUrl(sHost, sPath, isPush ? QString() : sPayload);
         } catch (...) {
@@ -245,7 +247,7 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
     }
 }
 
-void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload) {
+void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload, int timeoutMs) {
     Set_Module(u"Send_Get"_s, 412);
     if (sAddress.isEmpty()) {
         return;
@@ -260,7 +262,7 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
             throw EHttpRequestError(u"No event loop to run the request"_s);
         }
         THttpExchange exchange(transport->manager(), requestUrl(sHost, sPath, sPayload), rmGet, {},
-                               requestLimits().commandTimeoutMs);
+                               timeoutMs > 0 ? timeoutMs : requestLimits().commandTimeoutMs);
         QEventLoop loop;
         QObject::connect(&exchange, &THttpExchange::finished, &loop, &QEventLoop::quit);
         exchange.start();

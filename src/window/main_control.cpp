@@ -9,6 +9,7 @@
 #include "log_router.h"
 #include "log_window.h"
 #include "main_settings.h"
+#include "media_open.h"
 #include "module_trace.h"
 #include "pad_button.h"
 #include "pad_glyph_installer.h"
@@ -189,8 +190,19 @@ void TF_Main_Control::FormCreate() {
 
     m_settings->scCB_Style->clear();
     m_settings->scCB_Style->addItems(Theme_Names());
-    // A path on the command line is opened here through the media-open
-    // pipeline once it exists.
+
+    // A path on the command line opens on a worker while the window comes up;
+    // the second argument, if any, is not looked at.
+    m_mediaOpen = new TMediaOpen(this);
+    m_mediaOpen->setBusyCursor([](bool busy) {
+        busy ? QApplication::setOverrideCursor(Qt::BusyCursor) : QApplication::restoreOverrideCursor();
+    });
+    if (QCoreApplication::arguments().size() > 1) {
+        Settings.s_Param1 = commandLineMediaPath();
+        Settings.s_Param2 = u"PLAY"_s;
+        Settings.n_Thread = 1;
+        m_mediaOpen->Media_Play();
+    }
 }
 
 void TF_Main_Control::setVisible(bool visible) {

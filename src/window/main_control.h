@@ -19,6 +19,7 @@ class SettingsTab;
 class StatusPanels;
 class TAboutHandlers;
 class SwitchButton;
+class TMediaOpen;
 
 // The remote control's main window: the pad on the Control tab, the program's
 // settings on the Settings tab, a status bar, and the timers that drive the
@@ -75,6 +76,9 @@ public:
     TAboutHandlers* about() const { return m_about; }
     // The "+" button's player discovery.
     DiscoveryController* discovery() const { return m_discovery; }
+    // Opens media on the active player (Media_Play): the command-line path and
+    // the built-in server's "PLAY" go through it, on the main thread.
+    TMediaOpen* mediaOpen() const { return m_mediaOpen; }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -205,6 +209,7 @@ private:
     QTimer* T_Check_Box = nullptr;
 
     WidgetPlacement m_placement{this};
+    TMediaOpen* m_mediaOpen = nullptr;
     bool m_shownOnce = false;
     // The window height the pad was last laid out for.
     int m_laidOutHeight = 0;
