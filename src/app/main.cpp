@@ -2,8 +2,10 @@
 // roads: open a media path without a window, end at once, or run the window.
 
 #include "application.h"
+#include "file_name_codec.h"
 #include "instance_lock.h"
 #include "main_control.h"
+#include "media_open.h"
 #include "player_entry.h"
 #include "settings.h"
 #include "startup.h"
@@ -21,7 +23,7 @@ namespace {
 QStringList commandLine(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i) {
-        args << QString::fromLocal8Bit(argv[i]);
+        args << decodeFileName(QByteArray(argv[i]));  // a path keeps the bytes of its name
     }
     return args;
 }
@@ -33,8 +35,16 @@ int windowlessOpen(int argc, char** argv, const QStringList& args) {
     Settings.s_Param2 = args.value(2);
     Settings.n_Thread = 0;
     Settings.n_TypePlayer = Type_Player(Settings.s_ActivePlayer);
-    // The media-open pipeline (Media_Play) runs here once it exists; it sends
-    // its request on this thread before returning.
+    {
+        // Scans, writes the playlist and sends the open command on this
+        // thread; returns once the player answered or the open time-out ran out.
+        TMediaOpen mediaOpen;
+        mediaOpen.Media_Play();
+    }
+    // The request's reply and the network's own helpers go away now, not
+    // with the process: no event loop runs after this.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     WinRestorer.reset();
     return 0;
 }

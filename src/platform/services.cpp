@@ -2,6 +2,7 @@
 // provider's implementation, the system's own until a test sets another.
 
 #include "monitor_power.h"
+#include "neighbour_table.h"
 #include "network_host.h"
 #include "process_table.h"
 #include "provider.h"
@@ -20,6 +21,7 @@ namespace platform {
     }
 
 QARN_PLATFORM_SERVICE(MonitorPower, monitorPower, setMonitorPower)
+QARN_PLATFORM_SERVICE(NeighbourTable, neighbourTable, setNeighbourTable)
 QARN_PLATFORM_SERVICE(NetworkHost, networkHost, setNetworkHost)
 QARN_PLATFORM_SERVICE(ProcessTable, processTable, setProcessTable)
 QARN_PLATFORM_SERVICE(SharePaths, sharePaths, setSharePaths)

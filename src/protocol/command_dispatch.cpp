@@ -165,9 +165,10 @@ void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int
             return;
         }
         if (nThread == smThreaded) {
-            ThSend(host, request.path, request.payload, rrLoadMemo, rmGet, 1, targets.handler);
+            ThSend(host, request.path, request.payload, rrLoadMemo, rmGet, 1, targets.handler,
+                   timeoutForCommand(nCommand));
         } else {
-            Send_Get(host, request.path, request.payload, targets.handler);
+            Send_Get(host, request.path, request.payload, targets.handler, timeoutForCommand(nCommand));
         }
     } catch (const std::exception& e) {
         Add_Log(u"Send: "_s + Exception_Text(e));

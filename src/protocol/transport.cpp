@@ -44,6 +44,7 @@ public:
     QString sTextMemo;           // the answer text of a GET
     int n_ThMetod = rmGet;
     AnswerHandlerRef handler;
+    int timeoutMs = 0;  // 0: the route's
     QUrl url;
     THttpExchange* exchange = nullptr;
 
@@ -154,8 +155,8 @@ private:
         } else {
             Set_Line(224);
         }
-        job->exchange =
-            new THttpExchange(m_manager, job->url, job->n_ThMetod, body, timeoutForRoute(job->nSend_Par), job);
+        job->exchange = new THttpExchange(m_manager, job->url, job->n_ThMetod, body,
+                                          job->timeoutMs > 0 ? job->timeoutMs : timeoutForRoute(job->nSend_Par), job);
         connect(job->exchange, &THttpExchange::finished, this, [this, job]() { complete(job); });
         job->exchange->start();
     }
@@ -200,7 +201,7 @@ private:
 }  // namespace
 
 void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, int nSend_Par, int n_ThMetod,
-            int nLog, const AnswerHandlerRef& handler) {
+            int nLog, const AnswerHandlerRef& handler, int timeoutMs) {
     if (nLog == 1) {
         Set_Module(u"ThSend"_s, 93);
     }
@@ -226,6 +227,7 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
         job->sUrl_All = sUrl_All;
         job->n_ThMetod = n_ThMetod;
         job->handler = handler;
+        job->timeoutMs = timeoutMs;
         try {
             job->url = requestUrl(sHost, sPath, isPush ? QString() : sPayload);
         } catch (...) {
@@ -241,7 +243,8 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
     }
 }
 
-void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload, const AnswerHandlerRef& handler) {
+void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload, const AnswerHandlerRef& handler,
+              int timeoutMs) {
     Set_Module(u"Send_Get"_s, 412);
     if (sAddress.isEmpty()) {
         return;
@@ -256,7 +259,7 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
             throw EHttpRequestError(u"No event loop to run the request"_s);
         }
         THttpExchange exchange(transport->manager(), requestUrl(sHost, sPath, sPayload), rmGet, {},
-                               requestLimits().commandTimeoutMs);
+                               timeoutMs > 0 ? timeoutMs : requestLimits().commandTimeoutMs);
         QEventLoop loop;
         QObject::connect(&exchange, &THttpExchange::finished, &loop, &QEventLoop::quit);
         exchange.start();

@@ -4,11 +4,13 @@
 #include "action_table.h"
 #include "answer_reader.h"
 #include "control_pad.h"
+#include "discovery_controller.h"
 #include "explorer_entry.h"
 #include "helpers.h"
 #include "log_router.h"
 #include "log_window.h"
 #include "main_settings.h"
+#include "media_open.h"
 #include "module_trace.h"
 #include "pad_button.h"
 #include "pad_commands.h"
@@ -126,6 +128,9 @@ void TF_Main_Control::buildParts() {
         this, m_settings->scExP_About, m_settings->scLB_Site, [this]() { return App_Caption(); }, this);
     m_settingsHandlers =
         new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, m_commands, m_about, &m_placement, this);
+    m_discovery = new DiscoveryController(this, *m_players, m_pad, m_settings->scCB_Player, this);
+    connect(m_settings->scGPB_Available_Players, &QPushButton::clicked, m_discovery,
+            &DiscoveryController::scGPB_Available_PlayersClick);
 
     T_Server = makeWindowTimer(this, u"T_Server"_s, timings.serverMs, true);
     connect(T_Server, &QTimer::timeout, this, &TF_Main_Control::T_ServerTimer);
@@ -157,8 +162,20 @@ void TF_Main_Control::FormCreate() {
 
     m_settings->scCB_Style->clear();
     m_settings->scCB_Style->addItems(Theme_Names());
-    // A path on the command line is opened here through the media-open
-    // pipeline once it exists.
+
+    // A path on the command line opens on a worker while the window comes up;
+    // the second argument, if any, is not looked at.
+    m_mediaOpen = new TMediaOpen(this);
+    m_mediaOpen->setSendTargets({m_answers, m_volume});
+    m_mediaOpen->setBusyCursor([](bool busy) {
+        busy ? QApplication::setOverrideCursor(Qt::BusyCursor) : QApplication::restoreOverrideCursor();
+    });
+    if (QCoreApplication::arguments().size() > 1) {
+        Settings.s_Param1 = commandLineMediaPath();
+        Settings.s_Param2 = u"PLAY"_s;
+        Settings.n_Thread = 1;
+        m_mediaOpen->Media_Play();
+    }
 }
 
 void TF_Main_Control::setVisible(bool visible) {
@@ -276,6 +293,7 @@ void TF_Main_Control::closeEvent(QCloseEvent* event) {
 void TF_Main_Control::FormClose() {
     Set_Module(u"F_Main"_s, 1765);
     Settings.n_Main_Close = 1;
+    m_discovery->discovery().stop();
     // The joystick is switched off here once joystick input exists.
     m_view->stop();
     m_layout->stop();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ControlPad;
+class DiscoveryController;
 class PadCommands;
 class PageControl;
 class PlayerList;
@@ -18,6 +19,7 @@ class StatePoll;
 class StateView;
 class StatusPanels;
 class TAnswerReader;
+class TMediaOpen;
 class SwitchButton;
 class TAboutHandlers;
 class VolumeControl;
@@ -52,6 +54,11 @@ public:
     StateView* stateView() const { return m_view; }
     WindowLayout* windowLayout() const { return m_layout; }
     TAboutHandlers* about() const { return m_about; }
+    // The "+" button's player discovery.
+    DiscoveryController* discovery() const { return m_discovery; }
+    // Opens media on the active player (Media_Play): the command-line path and
+    // the built-in server's "PLAY" go through it, on the main thread.
+    TMediaOpen* mediaOpen() const { return m_mediaOpen; }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -92,6 +99,8 @@ private:
     PlayerList* m_players = nullptr;
     SettingsHandlers* m_settingsHandlers = nullptr;
     TAboutHandlers* m_about = nullptr;
+    DiscoveryController* m_discovery = nullptr;
+    TMediaOpen* m_mediaOpen = nullptr;
     QTimer* T_Server = nullptr;
     // The handler of the answers to the window's commands.
     std::shared_ptr<TAnswerReader> m_answers;

@@ -1,0 +1,233 @@
+#include "player_scan.h"
+
+#include "discovery_probe.h"
+#include "file_limit.h"
+#include "log_router.h"
+#include "main_settings.h"
+#include "module_trace.h"
+#include "request_limits.h"
+#include "settings.h"
+#include "url_codec.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long one turn of the walk may hold the event loop. A started probe
+// costs about as much again later in the same turn of the loop (the socket
+// makes its connection from a posted event), and a probe that ends is deleted
+// there too, so each turn does a small share of the work.
+constexpr qint64 kTurnNs = 1'000'000;
+// Descriptors kept free for everything else the program opens.
+constexpr int kSpareFiles = 128;
+constexpr int kProbesPerAddress = 4;
+
+}  // namespace
+
+QList<TProbeTarget> probesOf(const QString& address) {
+    return {{address, 80, u"/cgi-bin/do?cmd=status"_s, rrDuneStatus},
+            {address, 11080, u"/cgi-bin/do?cmd=status"_s, rrDuneStatus},
+            {address, 9529, u"/ZidooControlCenter/getModel"_s, rrZidooStatus},
+            {address, 8080, u"/remoteCmd?command="_s, rrZappitiStatus}};
+}
+
+TPlayerScan::TPlayerScan(QObject* parent) : QObject(parent) {
+    m_turn.setSingleShot(true);
+    m_turn.setInterval(0);
+    connect(&m_turn, &QTimer::timeout, this, &TPlayerScan::walk);
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &TPlayerScan::expireProbes);
+    m_clock.start();
+}
+
+TPlayerScan::~TPlayerScan() { qDeleteAll(m_probes); }
+
+void TPlayerScan::start(QList<TScanJob> jobs, std::function<void()> afterLoops) {
+    stop();
+    const int wanted = std::max(requestLimits().maxDiscoveryProbesInFlight, kProbesPerAddress);
+    const int files = platform::raiseOpenFileLimit(wanted + kSpareFiles);
+    m_maxInFlight = std::max(kProbesPerAddress, std::min(wanted, files - kSpareFiles));
+    m_peakInFlight = 0;
+    m_jobs = std::move(jobs);
+    m_afterLoops = std::move(afterLoops);
+    m_active = true;
+    m_loopsDone = false;
+    m_inJob = false;
+    schedule();
+}
+
+void TPlayerScan::stop() {
+    m_turn.stop();
+    m_jobs.clear();
+    m_afterLoops = {};
+    m_cursor = TAddressCursor();
+    m_inJob = false;
+    m_active = false;
+    abortProbes();
+    m_inFlight.clear();
+}
+
+void TPlayerScan::schedule() {
+    if (m_active && !m_turn.isActive()) {
+        m_turn.start();
+    }
+}
+
+void TPlayerScan::walk() {
+    QElapsedTimer turn;
+    turn.start();
+    while (m_active && !m_loopsDone) {
+        // The window is closing: no further probe.
+        if (Settings.n_Main_Close == 1) {
+            stop();
+            return;
+        }
+        if (m_inJob && !m_cursor.atEnd()) {
+            if (m_inFlight.size() + kProbesPerAddress > m_maxInFlight) {
+                return;  // the next probe to end makes room and schedules a turn
+            }
+            if (turn.nsecsElapsed() >= kTurnNs) {
+                schedule();
+                return;
+            }
+            get_APort(m_cursor.next());
+            continue;
+        }
+        if (m_inJob) {
+            endJob();
+            continue;
+        }
+        if (!m_jobs.isEmpty()) {
+            beginJob(m_jobs.takeFirst());
+            continue;
+        }
+        m_loopsDone = true;
+        if (auto afterLoops = std::exchange(m_afterLoops, {})) {
+            afterLoops();
+        }
+    }
+    if (m_active && m_loopsDone && m_inFlight.isEmpty()) {
+        m_active = false;
+        Q_EMIT idle();
+    }
+}
+
+// The start of one range: its caller's lines, then the range's own.
+void TPlayerScan::beginJob(const TScanJob& job) {
+    if (job.before) {
+        job.before();
+    }
+    Set_Module(u"get_APlayers"_s, 540);
+    const QString beginText = job.begin.join(u'.');
+    const QString endText = job.end.join(u'.');
+    try {
+        const TOctets begin = octetsOf(job.begin);
+        const TOctets end = octetsOf(job.end);
+        Set_Line(557);
+        Add_Log(u"Scan IP: ["_s + beginText + u"..."_s + endText + u']');
+        m_cursor = TAddressCursor(begin, end);
+        m_inJob = true;
+    } catch (const EScanBound& e) {
+        // The range is skipped; the next one goes on.
+        const int line = Module_Trace().n_Line;
+        Set_Module(u"get_APlayers"_s, 0);
+        Add_Log(u"Error: [579] ["_s + QString::number(line) + u"] ["_s + QString::fromStdString(e.what()) + u']');
+    }
+}
+
+void TPlayerScan::endJob() {
+    m_inJob = false;
+    Set_Module(u"get_APlayers"_s, 599);
+    Add_Log(u"end"_s);
+}
+
+void TPlayerScan::get_APort(const QString& address) {
+    Set_Module(u"get_APort"_s, 619);
+    for (const TProbeTarget& target : probesOf(address)) {
+        const quint64 id = ++m_nextId;
+        m_inFlight.insert(id, target);
+        m_peakInFlight = std::max(m_peakInFlight, static_cast<int>(m_inFlight.size()));
+        // Each request begins with a clean error code, as every request does.
+        Main_Settings.s_Error_HTTP.clear();
+        startProbe(id, target);
+    }
+}
+
+void TPlayerScan::startProbe(quint64 id, const TProbeTarget& target) {
+    const TRequestLimits& limits = requestLimits();
+    const QByteArray host = target.host().toLatin1();
+    auto* probe = new TDiscoveryProbe(QHostAddress(target.address), target.port,
+                                      TDiscoveryProbe::requestFor(host, target.path.toLatin1()),
+                                      limits.maxProbeAnswerBytes, this);
+    m_probes.insert(id, probe);
+    m_deadlines.push_back({m_clock.nsecsElapsed() + qint64(limits.probeTimeoutMs) * 1'000'000, id});
+    if (!m_deadlineTimer.isActive()) {
+        armDeadlines();
+    }
+    connect(probe, &TDiscoveryProbe::finished, this, [this, id](TDiscoveryProbe* ended) {
+        m_probes.remove(id);
+        const bool success = ended->succeeded();
+        const QString text = success ? answerText(ended->body()) : QString();
+        ended->deleteLater();
+        probeEnded(id, success, text);
+    });
+    probe->start();
+}
+
+void TPlayerScan::abortProbes() {
+    qDeleteAll(m_probes);
+    m_probes.clear();
+    m_deadlines.clear();
+    m_deadlineTimer.stop();
+}
+
+void TPlayerScan::armDeadlines() {
+    // Entries of probes that ended on their own go without a turn.
+    while (!m_deadlines.empty() && !m_probes.contains(m_deadlines.front().id)) {
+        m_deadlines.pop_front();
+    }
+    if (m_deadlines.empty()) {
+        return;
+    }
+    const qint64 waitNs = m_deadlines.front().atNs - m_clock.nsecsElapsed();
+    m_deadlineTimer.start(waitNs <= 0 ? 0 : int((waitNs + 999'999) / 1'000'000));
+}
+
+void TPlayerScan::expireProbes() {
+    const qint64 turnEnd = m_clock.nsecsElapsed() + kTurnNs;
+    while (!m_deadlines.empty()) {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_deadlines.front().atNs > now || now >= turnEnd) {
+            break;
+        }
+        const quint64 id = m_deadlines.front().id;
+        m_deadlines.pop_front();
+        if (TDiscoveryProbe* probe = m_probes.value(id)) {
+            probe->expire();  // reports its end at once
+        }
+    }
+    armDeadlines();
+}
+
+void TPlayerScan::probeEnded(quint64 id, bool success, const QString& text) {
+    const auto it = m_inFlight.constFind(id);
+    if (it == m_inFlight.constEnd()) {
+        return;  // dropped by stop()
+    }
+    const TProbeTarget target = it.value();
+    m_inFlight.erase(it);
+    if (success) {
+        Q_EMIT answered(target.route, u"http://"_s + target.host(), text);
+    } else {
+        // No answer, an error status or a refused connection: silent.
+        Main_Settings.s_Error_HTTP = u"5010"_s;
+    }
+    if (m_active) {
+        schedule();
+    }
+}

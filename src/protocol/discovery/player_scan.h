@@ -1,0 +1,113 @@
+#pragma once
+
+#include "scan_range.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+class TDiscoveryProbe;
+
+// One probe of an address: which port, which path, which answer handler.
+struct TProbeTarget {
+    QString address;  // dotted IPv4
+    quint16 port = 80;
+    QString path;
+    int route = 0;  // TReplyRoute: 1 Dune HD, 2 Zidoo, 3 Zappiti
+    // The address as a player entry carries it: port 80 is left out.
+    QString host() const { return port == 80 ? address : address + u':' + QString::number(port); }
+};
+
+// The four probes of an address, in the order they are started.
+QList<TProbeTarget> probesOf(const QString& address);
+
+// One range to scan, and what its caller does when the range comes up.
+struct TScanJob {
+    QStringList begin;  // four octet texts each
+    QStringList end;
+    std::function<void()> before;  // may be empty
+};
+
+// The discovery scan, driven by the event loop: walks its ranges in order,
+// address by address, and starts each address's four probes as soon as the
+// bound on probes in flight leaves room for them. Addresses are made one at
+// a time, so a range of millions takes no memory; the walk gives the event
+// loop its turn every few milliseconds. Answers are handed on as they come.
+// Nothing is re-entered: the scan never waits inside an event loop.
+class TPlayerScan : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TPlayerScan(QObject* parent = nullptr);
+    ~TPlayerScan() override;
+
+    // Starts a scan of `jobs`, in order. `afterLoops` runs once the probes of
+    // every address have been started. A running scan must be stopped first.
+    void start(QList<TScanJob> jobs, std::function<void()> afterLoops);
+    // Ends the scan at once: no further probe is started, the ones in flight
+    // are dropped, nothing more is delivered and `afterLoops` does not run.
+    void stop();
+    // The walk is still going or probes are in flight.
+    bool isActive() const { return m_active; }
+
+    // The bound on probes in flight; the scan lowers it to what the
+    // process's limit of open files allows.
+    int maxInFlight() const { return m_maxInFlight; }
+    int probesInFlight() const { return static_cast<int>(m_inFlight.size()); }
+    int peakInFlight() const { return m_peakInFlight; }
+    // Probes started since the scan object was made.
+    quint64 probesStarted() const { return m_nextId; }
+
+Q_SIGNALS:
+    // A probe's answer with a success status; `host` is "http://" + address.
+    void answered(int route, const QString& host, const QString& text);
+    // The walk is over and the last probe has ended.
+    void idle();
+
+protected:
+    // Starts the probe `id`; its end is reported with probeEnded(). Tests
+    // and benchmarks put a stand-in sender here.
+    virtual void startProbe(quint64 id, const TProbeTarget& target);
+    // Drops every probe in flight without a report.
+    virtual void abortProbes();
+    void probeEnded(quint64 id, bool success, const QString& text);
+
+private:
+    void schedule();
+    void walk();
+    void beginJob(const TScanJob& job);
+    void endJob();
+    void get_APort(const QString& address);
+    void expireProbes();
+    void armDeadlines();
+
+    QTimer m_turn;  // the walk's next turn on the event loop
+    QList<TScanJob> m_jobs;
+    std::function<void()> m_afterLoops;
+    TAddressCursor m_cursor;
+    bool m_inJob = false;
+    bool m_active = false;
+    bool m_loopsDone = false;
+    int m_maxInFlight = 0;
+    int m_peakInFlight = 0;
+    quint64 m_nextId = 0;
+    QHash<quint64, TProbeTarget> m_inFlight;
+    QHash<quint64, TDiscoveryProbe*> m_probes;  // the sender's own, when it is the real one
+    // Deadlines of the real probes in start order, which is deadline order:
+    // one timer for all, and their expiry spread over turns of the loop, so
+    // that a thousand probes timing out together do not stall it.
+    struct Deadline {
+        qint64 atNs;
+        quint64 id;
+    };
+    std::deque<Deadline> m_deadlines;
+    QTimer m_deadlineTimer;
+    QElapsedTimer m_clock;
+};

@@ -1,0 +1,228 @@
+// The "+" button on the real main window: its Yes/No question, No, and, in
+// the test command's private network namespace only, whole scans of
+// 127.0.0.0/24 with emulated players on the real probe ports.
+
+#include "control_pad.h"
+#include "discovery_controller.h"
+#include "discovery_fixtures.h"
+#include "pad_button.h"
+#include "player_emulator.h"
+#include "protocol_fixtures.h"
+#include "settings_tab.h"
+#include "tag.h"
+#include "transport.h"
+#include "window_fixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using emulator::Family;
+using emulator::Fault;
+using emulator::PlayerEmulator;
+
+namespace {
+
+constexpr int kWait = 15000;
+
+// Only the loopback interface: the test command's own network namespace,
+// where probing 127.0.0.0/24 reaches nothing but the emulators.
+bool inPrivateNamespace() {
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& interface : interfaces) {
+        if (!interface.flags().testFlag(QNetworkInterface::IsLoopBack)) {
+            return false;
+        }
+    }
+    return !interfaces.isEmpty();
+}
+
+QStringList items(const QComboBox* box) {
+    QStringList result;
+    for (int i = 0; i < box->count(); ++i) {
+        result << box->itemText(i);
+    }
+    return result;
+}
+
+}  // namespace
+
+class TestDiscoveryWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<fixture::TempHome> m_home;
+    std::unique_ptr<TF_Main_Control> m_window;
+    std::shared_ptr<FakeNetworkHost::State> m_host;
+    QString m_ini;
+
+    void start(const QString& players, const QString& active, const QString& showNumber = u"Off"_s) {
+        fixture::writeFile(m_ini, (u"[Players]\nPlayers="_s + players + u"\nActive_Player="_s + active +
+                                   u"\n[Settings]\nShow_Number="_s + showNumber + u'\n')
+                                      .toUtf8());
+        m_window = fixture::startWindow(m_ini);
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    QComboBox* playerList() const { return m_window->settingsTab()->scCB_Player; }
+    QPushButton* plus() const { return m_window->settingsTab()->scGPB_Available_Players; }
+    void answerWith(QMessageBox::StandardButton button, QStringList* asked = nullptr) {
+        m_window->discovery()->setConfirmation([button, asked](const QString& text) {
+            if (asked) {
+                *asked << text;
+            }
+            return button;
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init() {
+        m_home = std::make_unique<fixture::TempHome>();
+        m_ini = fixture::placeProgram(*m_home, u"someone"_s);
+        m_host = FakeNetworkHost::install();
+        m_host->localAddress = u"127.0.0.1"_s;
+        FakeNeighbourTable::install({});
+    }
+    void cleanup() {
+        if (m_window) {
+            fixture::closeWindow(m_window);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        Set_Log_Sink({});
+        m_home.reset();
+    }
+
+    // The question is a real Yes/No message box with the run's text.
+    void questionIsAYesNoBox_data() {
+        QTest::addColumn<int>("press");
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+        QTest::newRow("No") << int(QMessageBox::No);
+    }
+    void questionIsAYesNoBox() {
+        QFETCH(int, press);
+        start(u"Dune"_s, u"Dune"_s);
+        const QString text = u"          Scan Local IP: 127.0.0.0 ... 127.0.0.255          \r\n \r\n"_s;
+        QString shown;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, this, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            buttons = box->standardButtons();
+            icon = box->icon();
+            box->button(static_cast<QMessageBox::StandardButton>(press))->click();
+        });
+        QCOMPARE(DiscoveryController::askUser(m_window.get(), text), static_cast<QMessageBox::StandardButton>(press));
+        QCOMPARE(shown, text);
+        QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(icon, QMessageBox::Question);
+    }
+
+    // No: the list stays, nothing is sent, the pad shows digits again.
+    void answerNo() {
+        start(u"Zidoo Z9X [127.0.0.7:9529]|Dune [127.0.0.5]"_s, u"Dune [127.0.0.5]"_s, u"On"_s);
+        PadButton* modeSwitch = m_window->pad()->scGPB_Switch;
+        QCOMPARE(tagOf(modeSwitch), 1);
+        QStringList asked;
+        answerWith(QMessageBox::No, &asked);
+        QTest::mouseClick(plus(), Qt::LeftButton);
+        QCOMPARE(asked, QStringList{u"          Scan Local IP: 127.0.0.0 ... 127.0.0.255          \r\n \r\n"_s});
+        QCOMPARE(items(playerList()), (QStringList{u"Dune [127.0.0.5]"_s, u"Zidoo Z9X [127.0.0.7:9529]"_s}));
+        QVERIFY(!m_window->discovery()->discovery().isScanning());
+        QCOMPARE(tagOf(modeSwitch), 0);
+        QCOMPARE(modeSwitch->text(), u"Players"_s);
+    }
+
+    // A whole run over 127.0.0.0/24: every family found on its real port, a
+    // Dune HD player on 80 and 11080 twice, a player in the neighbour table
+    // and the local range once, near misses ignored; the alphabetically
+    // first entry is active afterwards.
+    void wholeScan() {
+        if (!inPrivateNamespace()) {
+            QSKIP("scans 127.0.0.0/24 only inside the test command's private network namespace");
+        }
+        struct Listener {
+            Family family;
+            const char* address;
+            quint16 port;
+            Fault::Kind fault;
+        };
+        const QList<Listener> listeners = {
+            {Family::Dune, "127.0.0.5", 80, Fault::None},         {Family::Dune, "127.0.0.5", 11080, Fault::None},
+            {Family::Zidoo, "127.0.0.7", 9529, Fault::None},      {Family::Zappiti, "127.0.0.9", 8080, Fault::None},
+            {Family::Zappiti, "127.0.0.11", 80, Fault::None},     {Family::Zidoo, "127.0.0.12", 9529, Fault::Garbage},
+            {Family::Dune, "127.0.0.13", 11080, Fault::HttpError}};
+        std::vector<std::unique_ptr<PlayerEmulator>> players;
+        for (const Listener& listener : listeners) {
+            players.push_back(std::make_unique<PlayerEmulator>(listener.family));
+            if (!players.back()->listen(QHostAddress(QString::fromLatin1(listener.address)), listener.port)) {
+                QSKIP("cannot listen on the real probe ports here");
+            }
+            Fault fault;
+            fault.kind = listener.fault;
+            fault.garbageBytes = 4096;
+            players.back()->setFault(fault);
+        }
+        FakeNeighbourTable::install({u"Interface: lo"_s, u"  127.0.0.7     00-00-00-00-00-00     dynamic"_s});
+        start(u"Old [10.0.0.1]"_s, u"Old [10.0.0.1]"_s, u"On"_s);
+        QStringList log;
+        Set_Log_Sink([&log](const QString& line) { log << line; });
+        answerWith(QMessageBox::Yes);
+        QTest::mouseClick(plus(), Qt::LeftButton);
+        QVERIFY(m_window->discovery()->discovery().isScanning());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->discovery()->discovery().isScanning(), kWait);
+
+        const QStringList expected{u"Dune Dune HD Pro 4K II [127.0.0.5:11080]"_s,
+                                   u"Dune Dune HD Pro 4K II [127.0.0.5]"_s, u"Zappiti [127.0.0.9:8080]"_s,
+                                   u"Zidoo Z9X [127.0.0.7:9529]"_s};
+        QCOMPARE(items(playerList()), expected);
+        QCOMPARE(Settings.s_ActivePlayer, expected.first());
+        QCOMPARE(playerList()->currentText(), expected.first());
+        QCOMPARE(log.filter(u"Status: ["_s).size(), 5);  // the Zidoo player answered twice
+        QCOMPARE(tagOf(m_window->pad()->scGPB_Switch), 0);
+        // Every probe of the run went to its own port in its order.
+        QCOMPARE(players.at(0)->requestLines().first(), QByteArray("GET /cgi-bin/do?cmd=status HTTP/1.1"));
+        QCOMPARE(players.at(2)->requestLines().first(), QByteArray("GET /ZidooControlCenter/getModel HTTP/1.1"));
+        QCOMPARE(players.at(3)->requestLines().first(), QByteArray("GET /remoteCmd?command= HTTP/1.1"));
+        fixture::closeWindow(m_window);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+    }
+
+    // Closing the window in the middle of a scan ends it at once.
+    void closingDuringScan() {
+        if (!inPrivateNamespace()) {
+            QSKIP("scans 127.0.0.0/24 only inside the test command's private network namespace");
+        }
+        PlayerEmulator silent(Family::Dune);  // holds its probes open until the end
+        if (!silent.listen(QHostAddress(u"127.0.0.1"_s), 80)) {
+            QSKIP("cannot listen on port 80 here");
+        }
+        Fault fault;
+        fault.kind = Fault::NoAnswer;
+        silent.setFault(fault);
+        start(u"Dune"_s, u"Dune"_s);
+        answerWith(QMessageBox::Yes);
+        QTest::mouseClick(plus(), Qt::LeftButton);
+        TPlayerScan& scan = m_window->discovery()->discovery().scan();
+        QTRY_VERIFY(silent.requestCount() > 0);
+        QVERIFY(scan.isActive());
+        m_window->close();
+        QVERIFY(!scan.isActive());
+        QCOMPARE(scan.probesInFlight(), 0);
+        const quint64 started = scan.probesStarted();
+        // The walk's zero-time timer would have had its turns by now.
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(scan.probesStarted(), started);
+        m_window.reset();
+    }
+};
+
+QTEST_MAIN(TestDiscoveryWindow)
+#include "tst_discovery_window.moc"
