@@ -45,8 +45,6 @@
 
 using namespace Qt::StringLiterals;
 
-TF_Main_Control* F_Main_Control = nullptr;
-
 namespace {
 
 // The one user who sees the Glue switch; everyone else has it hidden.
@@ -63,7 +61,6 @@ TF_Main_Control::TF_Main_Control(QWidget* parent) : QMainWindow(parent) {
     resize(431, 698);
     buildWindow();
     buildParts();
-    F_Main_Control = this;
     // A log line shows while the log switch is on and the log window exists;
     // the log window itself ignores lines while hidden.
     Set_Log_Sink([this](const QString& text) {
@@ -78,7 +75,6 @@ TF_Main_Control::~TF_Main_Control() {
     Set_Log_Sink({});
     delete F_Log;
     FormDestroy();
-    F_Main_Control = nullptr;
 }
 
 void TF_Main_Control::buildWindow() {

@@ -108,6 +108,3 @@ private:
     WidgetPlacement m_placement{this};
     bool m_shownOnce = false;
 };
-
-// The one main window of the process; null before it exists and after it is gone.
-extern TF_Main_Control* F_Main_Control;
