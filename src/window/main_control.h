@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 class ControlPad;
+class JoystickInput;
 class PadButton;
 class PageControl;
 class QAction;
@@ -70,6 +71,7 @@ public:
     QTimer* moveTimer() const { return T_Move; }
     ControlPad* pad() const { return m_pad; }
     SettingsTab* settingsTab() const { return m_settings; }
+    JoystickInput* joystick() const { return m_joystick; }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -172,7 +174,6 @@ private:
     // status push and the About text.
     void T_ServerTimer();
     void T_ResponceTimer();
-    void T_KeyPressOnTimer();
     void scGPS_JoystickChangeState(bool on);
     void scExP_AboutChangingRollUpState();
 
@@ -186,6 +187,7 @@ private:
     ControlPad* m_pad = nullptr;
     SettingsTab* m_settings = nullptr;
     StatusPanels* scStatusBar = nullptr;
+    JoystickInput* m_joystick = nullptr;
 
     QTimer* T_Refresh = nullptr;
     QTimer* T_Volume = nullptr;
@@ -194,7 +196,6 @@ private:
     QTimer* T_Server = nullptr;
     QTimer* T_Responce = nullptr;
     QTimer* T_KeyPressOff = nullptr;
-    QTimer* T_KeyPressOn = nullptr;
     QTimer* T_Check_Box = nullptr;
 
     WidgetPlacement m_placement{this};
