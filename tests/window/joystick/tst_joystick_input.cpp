@@ -16,8 +16,30 @@
 #include <QTest>
 #include <QTimer>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 using platform::JoystickPositions;
+
+namespace {
+
+// A joystick whose activation throws.
+class ThrowingJoystick final : public platform::Joystick {
+public:
+    void setAdvanced(bool) override {}
+    bool advanced() const override { return false; }
+    void setPollingInterval(int) override {}
+    int pollingInterval() const override { return 0; }
+    void setActive(bool on) override {
+        if (on) {
+            throw std::runtime_error("device busy");
+        }
+    }
+    bool active() const override { return false; }
+    int id() const override { return 0; }
+};
+
+}  // namespace
 
 class TestJoystickInput : public QObject {
     Q_OBJECT
@@ -105,6 +127,16 @@ private Q_SLOTS:
         QVERIFY(!m_joystick->advanced());
         QCOMPARE(m_joystick->pollingInterval(), 0);
         QCOMPARE(takeLog(), QStringList{u"Error: activation [0]"_s});
+    }
+
+    // An exception while switching on is logged and goes no further; the
+    // switch is turned back as after a failed activation.
+    void activationThrows() {
+        JoystickInput input(std::make_unique<ThrowingJoystick>());
+        QSignalSpy failed(&input, &JoystickInput::activationFailed);
+        input.scGPS_JoystickChangeState(&m_switch, true);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(takeLog(), QStringList{u"Error: [3487] [device busy]"_s});
     }
 
     void buttonMasks_data() {

@@ -127,6 +127,9 @@ private Q_SLOTS:
         switchOn();
         poll();
         PadButton* up = child<PadButton>(m_window.get(), u"scB_Up"_s);
+        // A burst long enough that no stall of the machine can end it before
+        // the test has looked.
+        timer(u"T_KeyPressOff"_s)->setInterval(1000);
         pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
         poll();
         for (int round = 1; round <= 3; ++round) {
@@ -199,7 +202,7 @@ private Q_SLOTS:
         };
         QTRY_COMPARE_WITH_TIMEOUT(played(), 1, 10000);
         pad.button(SDL_CONTROLLER_BUTTON_START, false);
-        QCOMPARE(logged(u"BTN_J: [B8] [8]"_s), 1);
+        QVERIFY(logged(u"BTN_J: [B8] [8]"_s) >= 1);  // held, it may have repeated meanwhile
     }
 };
 
