@@ -6,6 +6,8 @@
 #include "discovery_controller.h"
 #include "explorer_entry.h"
 #include "helpers.h"
+#include "joystick.h"
+#include "joystick_input.h"
 #include "log_router.h"
 #include "log_window.h"
 #include "main_settings.h"
@@ -26,6 +28,7 @@
 #include "win_restorer.h"
 #include "window_images.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -133,7 +136,7 @@ void TF_Main_Control::buildWindow() {
     T_Server = makeTimer(u"T_Server"_s, 250, true);
     T_Responce = makeTimer(u"T_Responce"_s, 50, true);
     T_KeyPressOff = makeTimer(u"T_KeyPressOff"_s, 150, true);
-    T_KeyPressOn = makeTimer(u"T_KeyPressOn"_s, 150, true);
+    m_joystick = new JoystickInput(platform::createJoystick(), this);
     T_Check_Box = makeTimer(u"T_Check_Box"_s, 100, true);
 }
 
@@ -166,7 +169,16 @@ void TF_Main_Control::wireHandlers() {
     connect(T_Server, &QTimer::timeout, this, &TF_Main_Control::T_ServerTimer);
     connect(T_Responce, &QTimer::timeout, this, &TF_Main_Control::T_ResponceTimer);
     connect(T_KeyPressOff, &QTimer::timeout, this, &TF_Main_Control::T_KeyPressOffTimer);
-    connect(T_KeyPressOn, &QTimer::timeout, this, &TF_Main_Control::T_KeyPressOnTimer);
+    // A joystick command takes the pad's road even while the window is inactive.
+    connect(m_joystick, &JoystickInput::executeAction, this, [this](const QString& name) {
+        if (QAction* command = action(name)) {
+            A_0AExecute(command);
+        }
+    });
+    connect(m_joystick, &JoystickInput::activationFailed, this, [this]() {
+        setTag(T_Check_Box, 1);
+        Timer_Restart(T_Check_Box);
+    });
     connect(T_Check_Box, &QTimer::timeout, this, &TF_Main_Control::T_Check_BoxTimer);
 }
 
@@ -174,7 +186,8 @@ void TF_Main_Control::FormCreate() {
     Reset_Module_Count();
     Set_Module(u"FormCreate"_s, 0);
     Settings.n_Main_Close = 0;
-    // The joystick is switched off here once joystick input exists.
+    m_joystick->switchOff();
+    m_joystick->clearRemembered();
     Main_Settings.n_Protocol_Version = 0;
     Main_Settings.n_Volume_Mute = 0;
     if (!WinRestorer) {
@@ -300,7 +313,7 @@ void TF_Main_Control::FormClose() {
     Set_Module(u"F_Main"_s, 1765);
     Settings.n_Main_Close = 1;
     m_discovery->discovery().stop();
-    // The joystick is switched off here once joystick input exists.
+    m_joystick->switchOff();
     for (QTimer* timer : {T_Responce, T_Move, T_Refresh, T_Volume, T_Volume_Off, T_Server}) {
         Timer_Off(timer);
     }
@@ -353,14 +366,8 @@ void TF_Main_Control::T_ResponceTimer() {
     // The status push to the companion program comes here.
 }
 
-void TF_Main_Control::T_KeyPressOnTimer() {
-    Timer_Off(T_KeyPressOn);
-    // Runs the joystick's pending command, with joystick input.
-}
-
-void TF_Main_Control::scGPS_JoystickChangeState(bool) {
-    // Activates or stops the joystick, with joystick input. Its state is saved
-    // with the other switches when the window closes.
+void TF_Main_Control::scGPS_JoystickChangeState(bool on) {
+    m_joystick->scGPS_JoystickChangeState(m_settings->scGPS_Joystick, on);
 }
 
 void TF_Main_Control::scExP_AboutChangingRollUpState() { m_about->App_About(); }

@@ -11,6 +11,7 @@
 
 class ControlPad;
 class DiscoveryController;
+class JoystickInput;
 class PadButton;
 class PageControl;
 class QAction;
@@ -79,6 +80,7 @@ public:
     // Opens media on the active player (Media_Play): the command-line path and
     // the built-in server's "PLAY" go through it, on the main thread.
     TMediaOpen* mediaOpen() const { return m_mediaOpen; }
+    JoystickInput* joystick() const { return m_joystick; }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -181,7 +183,6 @@ private:
     // status push and the About text.
     void T_ServerTimer();
     void T_ResponceTimer();
-    void T_KeyPressOnTimer();
     void scGPS_JoystickChangeState(bool on);
     void scExP_AboutChangingRollUpState();
 
@@ -197,6 +198,7 @@ private:
     TAboutHandlers* m_about = nullptr;
     StatusPanels* scStatusBar = nullptr;
     DiscoveryController* m_discovery = nullptr;
+    JoystickInput* m_joystick = nullptr;
 
     QTimer* T_Refresh = nullptr;
     QTimer* T_Volume = nullptr;
@@ -205,7 +207,6 @@ private:
     QTimer* T_Server = nullptr;
     QTimer* T_Responce = nullptr;
     QTimer* T_KeyPressOff = nullptr;
-    QTimer* T_KeyPressOn = nullptr;
     QTimer* T_Check_Box = nullptr;
 
     WidgetPlacement m_placement{this};

@@ -8,6 +8,7 @@
 #include "action_table.h"
 #include "control_pad.h"
 #include "helpers.h"
+#include "joystick_input.h"
 #include "log_router.h"
 #include "main_settings.h"
 #include "module_trace.h"
@@ -138,7 +139,7 @@ void TF_Main_Control::sendCommand(QAction* sender, int nCommand, const QString& 
 
 void TF_Main_Control::A_0AExecute(QAction* Sender) {
     Set_Module(u"A_0AExecute"_s, 1019);
-    setTag(T_KeyPressOn, 0);  // a joystick command still waiting is dropped
+    m_joystick->cancelPending();  // a joystick command still waiting is dropped
     if (PadButton* button = m_pressButtons.value(Sender)) {
         KeyPressOn(Sender, button);
     } else {
@@ -163,9 +164,7 @@ void TF_Main_Control::T_KeyPressOffTimer() {
     for (PadButton* button : std::as_const(m_releaseOrder)) {
         KeyPressOff(button);
     }
-    setTag(T_KeyPressOn, 0);
-    // The joystick's remembered stick and hat names are cleared here once
-    // joystick input exists.
+    m_joystick->pressBurstEnded();
 }
 
 void TF_Main_Control::KeyPressOff(PadButton* button) {

@@ -5,6 +5,7 @@
 
 #include "explorer_entry.h"
 #include "helpers.h"
+#include "joystick_input.h"
 #include "log_router.h"
 #include "log_window.h"
 #include "main_settings.h"
@@ -78,7 +79,7 @@ void TF_Main_Control::T_Check_BoxTimer() {
     Timer_Off(T_Check_Box);
     switch (tagOf(T_Check_Box)) {
         case 1:
-            // The joystick itself is stopped here too, with joystick input.
+            m_joystick->switchOff();
             m_settings->scGPS_Joystick->setChecked(false);
             break;
         case 2:

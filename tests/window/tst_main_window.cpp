@@ -108,11 +108,14 @@ private Q_SLOTS:
     void init() {
         m_home = std::make_unique<fixture::TempHome>();
         m_ini = fixture::placeProgram(*m_home, u"qarn"_s);
+        // The Joystick switch stays on only with a pad to drive.
+        fixture::usePluggedJoystick();
     }
     void cleanup() {
         if (m_window) {
             fixture::closeWindow(m_window);
         }
+        platform::setJoystickFactory({});
         platform::setShellMenu(nullptr);
         m_home.reset();
     }
