@@ -9,6 +9,9 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
+
 class ControlPad;
 class PadButton;
 class PageControl;
@@ -17,6 +20,9 @@ class QTimer;
 class SettingsTab;
 class StatusPanels;
 class SwitchButton;
+class TCommandServer;
+class TStatusPush;
+class TWindowCommands;
 
 // The remote control's main window: the pad on the Control tab, the program's
 // settings on the Settings tab, a status bar, and the timers that drive the
@@ -70,6 +76,11 @@ public:
     QTimer* moveTimer() const { return T_Move; }
     ControlPad* pad() const { return m_pad; }
     SettingsTab* settingsTab() const { return m_settings; }
+    // The built-in HTTP server and the status push to the companion program.
+    TCommandServer* commandServer() const { return m_server; }
+    TStatusPush* statusPush() const { return m_push; }
+    // The media open that a server command "PLAY" with a path runs.
+    void setMediaPlay(std::function<void(const QString& path)> mediaPlay);
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -171,7 +182,6 @@ private:
     // Handlers whose work comes with the joystick, the built-in server, the
     // status push and the About text.
     void T_ServerTimer();
-    void T_ResponceTimer();
     void T_KeyPressOnTimer();
     void scGPS_JoystickChangeState(bool on);
     void scExP_AboutChangingRollUpState();
@@ -196,6 +206,10 @@ private:
     QTimer* T_KeyPressOff = nullptr;
     QTimer* T_KeyPressOn = nullptr;
     QTimer* T_Check_Box = nullptr;
+
+    std::unique_ptr<TWindowCommands> m_serverCommands;
+    TCommandServer* m_server = nullptr;
+    TStatusPush* m_push = nullptr;
 
     WidgetPlacement m_placement{this};
     bool m_shownOnce = false;

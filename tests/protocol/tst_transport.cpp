@@ -355,13 +355,22 @@ private Q_SLOTS:
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
     }
 
+    // A failed push is logged, but the error code speaks of the player: the
+    // push neither sets nor clears it.
+    void failedStatusPush_data() {
+        QTest::addColumn<QString>("playerError");
+        QTest::newRow("player fine") << QString();
+        QTest::newRow("player failed") << u"5010"_s;
+    }
     void failedStatusPush() {
+        QFETCH(QString, playerError);
         RecordingHandler handler;
         LogCapture log;
+        Main_Settings.s_Error_HTTP = playerError;
         const QString address = u"127.0.0.1:"_s + QString::number(closedPort());
         ThSend(address, u"/?TEXT"_s, u"<a>1</a>"_s, rrNone, rmPost, 1);
         waitIdle();
-        QCOMPARE(Main_Settings.s_Error_HTTP, u"5008"_s);
+        QCOMPARE(Main_Settings.s_Error_HTTP, playerError);
         const QStringList errors = log.startingWith(u"Error: "_s);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(u"Error: [5008] [http://"_s + address + u"/?TEXT] ["_s),
