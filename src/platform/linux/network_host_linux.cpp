@@ -21,7 +21,7 @@ public:
         if (!forced.isEmpty()) {
             const QHostAddress address(forced);
             return address.protocol() == QAbstractSocket::IPv4Protocol && address.isLoopback() ? address.toString()
-                                                                                              : QString();
+                                                                                               : QString();
         }
         const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
         for (const QNetworkInterface& interface : interfaces) {

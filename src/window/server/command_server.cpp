@@ -173,9 +173,10 @@ void TCommandServer::writeReply(QTcpSocket* socket, const QHttpServerRequest& re
         return;
     }
     const bool close = wantsClose(request, socket);
-    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.statusText +
-                       "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                       QByteArray::number(reply.body.size()) + (close ? "\r\nConnection: close" : "") + "\r\n\r\n";
+    QByteArray bytes =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.statusText +
+        "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+        (close ? "\r\nConnection: close" : "") + "\r\n\r\n";
     if (request.method() != QHttpServerRequest::Method::Head) {
         bytes += reply.body;
     }

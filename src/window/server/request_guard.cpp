@@ -31,9 +31,7 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-bool isTokenChar(char c) {
-    return c > 0x20 && c < 0x7f && !QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c);
-}
+bool isTokenChar(char c) { return c > 0x20 && c < 0x7f && !QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c); }
 
 bool isToken(QByteArrayView text) { return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenChar); }
 
@@ -170,7 +168,8 @@ int TRequestGuard::checkHead(const QByteArray& head) {
         const QByteArray name = line.first(colon).toLower();
         const QByteArray value = line.sliced(colon + 1).trimmed();
         if (name == "content-length") {
-            bool ok = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+            bool ok = !value.isEmpty() &&
+                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
             const qint64 length = ok && value.size() <= 18 ? value.toLongLong(&ok) : -1;
             if (!ok || length < 0 || (haveLength && length != m_contentLength)) {
                 return value.size() > 18 && ok ? 413 : 400;

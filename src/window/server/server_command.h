@@ -44,8 +44,8 @@ enum class TServerEffect {
 };
 
 struct TServerActionRow {
-    const char* action;      // the `action` element, compared exactly
-    bool needsPath;          // the row holds only when `path` is not empty
+    const char* action;  // the `action` element, compared exactly
+    bool needsPath;      // the row holds only when `path` is not empty
     TServerEffect effect;
     const char* actionName;  // the window's action, for PadCommand and ExecuteAction
 };

@@ -92,14 +92,15 @@ private Q_SLOTS:
             << QByteArray("TEXT") << encoded(u"<action>PLAY</action><path>"_s + share + u"</path><player>x</player>"_s)
             << QStringList{u"play:"_s + sent}
             << QStringList{u"CommandGet: Received: action [PLAY] path ["_s + sent + u"] "_s};
-        QTest::newRow("query in lower case") << QByteArray("text") << encoded(u"<action>STOP</action>"_s)
-                                             << QStringList{u"pad:A_Stop"_s}
-                                             << QStringList{u"CommandGet: Received: action [STOP] "_s};
-        QTest::newRow("action in lower case") << QByteArray("TEXT") << encoded(u"<action>play</action>"_s)
-                                              << QStringList{} << QStringList{u"CommandGet: Received: action [play] "_s};
-        QTest::newRow("play without path") << QByteArray("TEXT") << encoded(u"<action>PLAY</action><path></path>"_s)
-                                           << QStringList{u"pad:A_Play"_s}
-                                           << QStringList{u"CommandGet: Received: action [PLAY] "_s};
+        QTest::newRow("query in lower case")
+            << QByteArray("text") << encoded(u"<action>STOP</action>"_s) << QStringList{u"pad:A_Stop"_s}
+            << QStringList{u"CommandGet: Received: action [STOP] "_s};
+        QTest::newRow("action in lower case")
+            << QByteArray("TEXT") << encoded(u"<action>play</action>"_s) << QStringList{}
+            << QStringList{u"CommandGet: Received: action [play] "_s};
+        QTest::newRow("play without path")
+            << QByteArray("TEXT") << encoded(u"<action>PLAY</action><path></path>"_s) << QStringList{u"pad:A_Play"_s}
+            << QStringList{u"CommandGet: Received: action [PLAY] "_s};
         QTest::newRow("random on") << QByteArray("TEXT") << encoded(u"<RANDOM>On</RANDOM>"_s)
                                    << QStringList{u"random:On"_s}
                                    << QStringList{u"CommandGet: Received: RANDOM [On] "_s};
@@ -119,25 +120,25 @@ private Q_SLOTS:
             << encoded(u"<VALUE>7</VALUE><RANDOM>On</RANDOM><action>REW</action><path>p</path>"_s)
             << QStringList{u"random:On"_s, u"pad:A_Rew"_s}
             << QStringList{u"CommandGet: Received: action [REW] path [p] RANDOM [On] VALUE [7] "_s};
-        QTest::newRow("first occurrence") << QByteArray("TEXT")
-                                          << encoded(u"<action>PAUSE</action><action>STOP</action>"_s)
-                                          << QStringList{u"pad:A_Pause"_s}
-                                          << QStringList{u"CommandGet: Received: action [PAUSE] "_s};
+        QTest::newRow("first occurrence")
+            << QByteArray("TEXT") << encoded(u"<action>PAUSE</action><action>STOP</action>"_s)
+            << QStringList{u"pad:A_Pause"_s} << QStringList{u"CommandGet: Received: action [PAUSE] "_s};
         QTest::newRow("no element") << QByteArray("TEXT") << QByteArray("hello") << QStringList{}
                                     << QStringList{u"CommandGet: Received: "_s};
         QTest::newRow("empty body") << QByteArray("TEXT") << QByteArray() << QStringList{} << QStringList{};
         QTest::newRow("other query") << QByteArray("PLAY") << encoded(u"<action>PLAY</action>"_s) << QStringList{}
                                      << QStringList{};
-        QTest::newRow("plus stays a plus") << QByteArray("TEXT") << QByteArray("<action>RECORD</action><path>a+b</path>")
-                                           << QStringList{u"pad:A_Record"_s}
-                                           << QStringList{u"CommandGet: Received: action [RECORD] path [a+b] "_s};
+        QTest::newRow("plus stays a plus")
+            << QByteArray("TEXT") << QByteArray("<action>RECORD</action><path>a+b</path>")
+            << QStringList{u"pad:A_Record"_s} << QStringList{u"CommandGet: Received: action [RECORD] path [a+b] "_s};
         QTest::newRow("UTF-16 with its mark")
             << QByteArray("TEXT") << utf16WithBom(u"<action>FWD</action><path>\u0416</path>"_s)
             << QStringList{u"pad:A_Fwd"_s} << QStringList{u"CommandGet: Received: action [FWD] path [\u0416] "_s};
         QTest::newRow("invalid percent escapes")
             << QByteArray("TEXT") << QByteArray("<action>STOP</action><path>%zz%4%</path>")
             << QStringList{u"pad:A_Stop"_s} << QStringList{u"CommandGet: Received: action [STOP] path [%zz%4%] "_s};
-        QTest::newRow("invalid UTF-8") << QByteArray("TEXT") << QByteArray("<action>STOP</action><path>%C3%28\xff</path>")
+        QTest::newRow("invalid UTF-8") << QByteArray("TEXT")
+                                       << QByteArray("<action>STOP</action><path>%C3%28\xff</path>")
                                        << QStringList{u"pad:A_Stop"_s}
                                        << QStringList{u"CommandGet: Received: action [STOP] path [\uFFFD(\uFFFD] "_s};
         QTest::newRow("tag never closes") << QByteArray("TEXT") << QByteArray("<action>STOP<path>x") << QStringList{}
@@ -146,9 +147,10 @@ private Q_SLOTS:
         for (int i = 0; i < 1000; ++i) {
             nested = u"<action>"_s + nested + u"</action>"_s;
         }
-        QTest::newRow("1000 nested tags") << QByteArray("TEXT") << encoded(nested) << QStringList{}
-                                          << QStringList{u"CommandGet: Received: action ["_s +
-                                                         nested.sliced(8, nested.indexOf(u"</action>"_s) - 8) + u"] "_s};
+        QTest::newRow("1000 nested tags")
+            << QByteArray("TEXT") << encoded(nested) << QStringList{}
+            << QStringList{u"CommandGet: Received: action ["_s + nested.sliced(8, nested.indexOf(u"</action>"_s) - 8) +
+                           u"] "_s};
     }
     void commands() {
         QFETCH(QByteArray, query);
@@ -168,9 +170,9 @@ private Q_SLOTS:
         QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 Ok"));
         QCOMPARE(client->body(), QByteArray("Ok./."));
         const QString rule(33, u'=');
-        QCOMPARE(m_log, (QStringList{rule, u"RemoteIP: 127.0.0.1"_s, u"Command: GET"_s, u"QueryParams: chrome&x=1"_s,
-                                     u"URI: /"_s, u"ResponseText: OK"_s, u"ContentText: "_s, u"ResponseText: OK"_s,
-                                     rule}));
+        QCOMPARE(m_log,
+                 (QStringList{rule, u"RemoteIP: 127.0.0.1"_s, u"Command: GET"_s, u"QueryParams: chrome&x=1"_s,
+                              u"URI: /"_s, u"ResponseText: OK"_s, u"ContentText: "_s, u"ResponseText: OK"_s, rule}));
         QVERIFY(m_commands.calls.isEmpty());
     }
 
@@ -210,12 +212,12 @@ private Q_SLOTS:
                                          << QByteArray("400");
         QTest::newRow("bad length") << QByteArray("POST /?TEXT HTTP/1.1\r\nContent-Length: 1x\r\n\r\n")
                                     << QByteArray("400");
-        QTest::newRow("two lengths") << QByteArray(
-                                            "POST /?TEXT HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
-                                     << QByteArray("400");
-        QTest::newRow("chunked") << QByteArray(
-                                        "POST /?TEXT HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
-                                 << QByteArray("411");
+        QTest::newRow("two lengths")
+            << QByteArray("POST /?TEXT HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
+            << QByteArray("400");
+        QTest::newRow("chunked")
+            << QByteArray("POST /?TEXT HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
+            << QByteArray("411");
         QTest::newRow("PUT") << QByteArray("PUT /?TEXT HTTP/1.1\r\nContent-Length: " +
                                            QByteArray::number(command.size()) + "\r\n\r\n" + command)
                              << QByteArray("501");
@@ -259,7 +261,8 @@ private Q_SLOTS:
                 kept.send(postText("TEXT", encoded(u"<action>VOLUME</action><VALUE>"_s + value + u"</VALUE>"_s)));
                 QVERIFY(kept.waitReply());
             } else {
-                exchange(port(), postText("TEXT", encoded(u"<action>VOLUME</action><VALUE>"_s + value + u"</VALUE>"_s)));
+                exchange(port(),
+                         postText("TEXT", encoded(u"<action>VOLUME</action><VALUE>"_s + value + u"</VALUE>"_s)));
             }
         }
         QVERIFY(!kept.closed);
