@@ -181,7 +181,9 @@ private:
                 Set_Line(228);
                 job->sTextMemo = answerText(job->exchange->answer());
             } else {
-                Main_Settings.s_Error_HTTP = u"5010"_s;
+                if (job->nSend_Par != rrNone) {
+                    Main_Settings.s_Error_HTTP = u"5010"_s;
+                }
                 if (job->nSend_Par == rrLoadMemo || job->nSend_Par == rrNone) {
                     TRequestJob::Log_Error(u"Error: [5010] ["_s + job->sUrl_All + u"] ["_s + failure + u']');
                 }

@@ -156,7 +156,9 @@ private Q_SLOTS:
         Main_Settings.s_Error_HTTP = u"5010"_s;
         ThSend(m_address, u"/p?q="_s, u"x y"_s, route, rmGet, 0);
         waitIdle();
-        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        // Route 10 belongs to the status push, which leaves the player's
+        // error code alone.
+        QCOMPARE(Main_Settings.s_Error_HTTP, route == rrNone ? u"5010"_s : QString());
         if (handlerName.isEmpty()) {
             QVERIFY(handler.calls.isEmpty());
             return;
