@@ -143,6 +143,10 @@ private Q_SLOTS:
                                        << QStringList{u"CommandGet: Received: action [STOP] path [\uFFFD(\uFFFD] "_s};
         QTest::newRow("tag never closes") << QByteArray("TEXT") << QByteArray("<action>STOP<path>x") << QStringList{}
                                           << QStringList{u"CommandGet: Received: "_s};
+        const QByteArray stop = encoded(u"<action>STOP</action>"_s);
+        QTest::newRow("body of exactly 1 MiB")
+            << QByteArray("TEXT") << stop + QByteArray((1 << 20) - stop.size(), 'x') << QStringList{u"pad:A_Stop"_s}
+            << QStringList{u"CommandGet: Received: action [STOP] "_s};
         QString nested;
         for (int i = 0; i < 1000; ++i) {
             nested = u"<action>"_s + nested + u"</action>"_s;
@@ -245,6 +249,21 @@ private Q_SLOTS:
         QTRY_COMPARE(m_server->openConnections(), 0);
         QVERIFY(m_commands.calls.isEmpty());
         stillServes();
+    }
+
+    // A client that asks before it sends its body is told to go on.
+    void expectContinue() {
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        const QByteArray body = encoded(u"<action>PAUSE</action>"_s);
+        client.send("POST /?TEXT HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n");
+        QTRY_VERIFY(client.received.startsWith("HTTP/1.1 100 Continue\r\n\r\n"));
+        client.received.clear();
+        client.send(body);
+        QVERIFY(client.waitReply());
+        QCOMPARE(client.statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, QStringList{u"pad:A_Pause"_s});
     }
 
     // Commands on one kept-alive connection and on several connections take
