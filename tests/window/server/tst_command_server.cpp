@@ -327,6 +327,12 @@ private Q_SLOTS:
         QVERIFY(!second.isListening());
     }
 
+    // The server's status messages go to the log in one form.
+    void statusMessage() {
+        m_server->IdHTTPServerStatus(u"Too many open files"_s);
+        QCOMPARE(m_log, QStringList{u"Status: [Too many open files]"_s});
+    }
+
     // The action table as data: every row names an action of the window.
     void actionTable() {
         int count = 0;
