@@ -319,14 +319,12 @@ private Q_SLOTS:
         QVERIFY(m_log.contains(u"Error: [5035] "_s));
         QVERIFY(!pushTimer()->isActive());
 
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 firstNs = steadyNow();
         answer(good);
         answer(good);
+        const qint64 thirdNs = steadyNow();  // the third answer restarts the timer after this
         answer(good);
-        const qint64 third = clock.nsecsElapsed();
-        QVERIFY(third < 40'000'000);
-        const qint64 thirdNs = steadyNow() - (clock.nsecsElapsed() - third);
+        QVERIFY(steadyNow() - firstNs < 40'000'000);
         QTRY_COMPARE_WITH_TIMEOUT(m_companion->requestCount(), before + 1, kWait);
         QTRY_VERIFY(!pushTimer()->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(m_log.filter(u"/?TEXT]"_s).size() == before + 1, kWait);
