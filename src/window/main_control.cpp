@@ -2,6 +2,7 @@
 
 #include "about_handlers.h"
 #include "about_panel.h"
+#include "command_server.h"
 #include "control_pad.h"
 #include "discovery_controller.h"
 #include "explorer_entry.h"
@@ -21,11 +22,13 @@
 #include "settings.h"
 #include "settings_tab.h"
 #include "status_panels.h"
+#include "status_push.h"
 #include "switch_button.h"
 #include "tag.h"
 #include "theme.h"
 #include "ui_font.h"
 #include "win_restorer.h"
+#include "window_commands.h"
 #include "window_images.h"
 
 #include <QAction>
@@ -83,6 +86,8 @@ TF_Main_Control::~TF_Main_Control() {
         setVolumeHintView(nullptr);
     }
     Set_Log_Sink({});
+    delete m_server;  // before the commands it carries out
+    m_server = nullptr;
     delete F_Log;
     FormDestroy();
     F_Main_Control = nullptr;
@@ -134,7 +139,10 @@ void TF_Main_Control::buildWindow() {
     T_Volume_Off = makeTimer(u"T_Volume_Off"_s, 2000, true);
     T_Move = makeTimer(u"T_Move"_s, 100, true);
     T_Server = makeTimer(u"T_Server"_s, 250, true);
-    T_Responce = makeTimer(u"T_Responce"_s, 50, true);
+    m_push = new TStatusPush(this);
+    T_Responce = m_push->timer();
+    m_serverCommands = std::make_unique<TWindowCommands>(*this);
+    m_server = new TCommandServer(*m_serverCommands, this);
     T_KeyPressOff = makeTimer(u"T_KeyPressOff"_s, 150, true);
     m_joystick = new JoystickInput(platform::createJoystick(), this);
     T_Check_Box = makeTimer(u"T_Check_Box"_s, 100, true);
@@ -167,7 +175,6 @@ void TF_Main_Control::wireHandlers() {
     connect(T_Volume_Off, &QTimer::timeout, this, &TF_Main_Control::T_Volume_OffTimer);
     connect(T_Move, &QTimer::timeout, this, &TF_Main_Control::T_MoveTimer);
     connect(T_Server, &QTimer::timeout, this, &TF_Main_Control::T_ServerTimer);
-    connect(T_Responce, &QTimer::timeout, this, &TF_Main_Control::T_ResponceTimer);
     connect(T_KeyPressOff, &QTimer::timeout, this, &TF_Main_Control::T_KeyPressOffTimer);
     // A joystick command takes the pad's road even while the window is inactive.
     connect(m_joystick, &JoystickInput::executeAction, this, [this](const QString& name) {
@@ -210,6 +217,8 @@ void TF_Main_Control::FormCreate() {
     m_mediaOpen->setBusyCursor([](bool busy) {
         busy ? QApplication::setOverrideCursor(Qt::BusyCursor) : QApplication::restoreOverrideCursor();
     });
+    // The server's "PLAY" with a path has set the fields the open reads.
+    m_serverCommands->setMediaPlay([this](const QString&) { m_mediaOpen->Media_Play(); });
     if (QCoreApplication::arguments().size() > 1) {
         Settings.s_Param1 = commandLineMediaPath();
         Settings.s_Param2 = u"PLAY"_s;
@@ -317,7 +326,11 @@ void TF_Main_Control::FormClose() {
     for (QTimer* timer : {T_Responce, T_Move, T_Refresh, T_Volume, T_Volume_Off, T_Server}) {
         Timer_Off(timer);
     }
-    // The built-in server is stopped here once it exists.
+    try {
+        m_server->stop();
+    } catch (...) {
+        // Stopping never keeps the window from closing.
+    }
 
     QComboBox* players = m_settings->scCB_Player;
     Settings.s_ActivePlayer = players->currentIndex() >= 0 ? players->currentText() : QString();
@@ -356,14 +369,13 @@ void TF_Main_Control::FormDestroy() {
 void TF_Main_Control::T_ServerTimer() {
     Set_Module(u"T_Server"_s, 0);
     Timer_Off(T_Server);
-    // The built-in server is bound and started here once it exists; the
-    // joystick comes up after that attempt in any case.
+    m_server->startOnLocalAddress();
+    // The joystick comes up after the server's start was tried, either way.
     Str_To_Switch(m_settings->scGPS_Joystick, Settings.s_Joystick, 0);
 }
 
-void TF_Main_Control::T_ResponceTimer() {
-    Timer_Off(T_Responce);
-    // The status push to the companion program comes here.
+void TF_Main_Control::setMediaPlay(std::function<void(const QString& path)> mediaPlay) {
+    m_serverCommands->setMediaPlay(std::move(mediaPlay));
 }
 
 void TF_Main_Control::scGPS_JoystickChangeState(bool on) {

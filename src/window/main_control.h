@@ -9,6 +9,9 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
+
 class ControlPad;
 class DiscoveryController;
 class JoystickInput;
@@ -21,6 +24,9 @@ class StatusPanels;
 class TAboutHandlers;
 class SwitchButton;
 class TMediaOpen;
+class TCommandServer;
+class TStatusPush;
+class TWindowCommands;
 
 // The remote control's main window: the pad on the Control tab, the program's
 // settings on the Settings tab, a status bar, and the timers that drive the
@@ -81,6 +87,11 @@ public:
     // the built-in server's "PLAY" go through it, on the main thread.
     TMediaOpen* mediaOpen() const { return m_mediaOpen; }
     JoystickInput* joystick() const { return m_joystick; }
+    // The built-in HTTP server and the status push to the companion program.
+    TCommandServer* commandServer() const { return m_server; }
+    TStatusPush* statusPush() const { return m_push; }
+    // The media open that a server command "PLAY" with a path runs.
+    void setMediaPlay(std::function<void(const QString& path)> mediaPlay);
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -182,7 +193,6 @@ private:
     // Handlers whose work comes with the joystick, the built-in server, the
     // status push and the About text.
     void T_ServerTimer();
-    void T_ResponceTimer();
     void scGPS_JoystickChangeState(bool on);
     void scExP_AboutChangingRollUpState();
 
@@ -208,6 +218,10 @@ private:
     QTimer* T_Responce = nullptr;
     QTimer* T_KeyPressOff = nullptr;
     QTimer* T_Check_Box = nullptr;
+
+    std::unique_ptr<TWindowCommands> m_serverCommands;
+    TCommandServer* m_server = nullptr;
+    TStatusPush* m_push = nullptr;
 
     WidgetPlacement m_placement{this};
     TMediaOpen* m_mediaOpen = nullptr;
