@@ -140,7 +140,11 @@ private:
 
     void start(TRequestJob* job) {
         m_running.insert(job);
-        Main_Settings.s_Error_HTTP.clear();
+        // The activity icon speaks of the player: the status push (route 10)
+        // neither clears nor sets its error code.
+        if (job->nSend_Par != rrNone) {
+            Main_Settings.s_Error_HTTP.clear();
+        }
         if (job->n_ThMetod != rmGet && job->n_ThMetod != rmPost) {
             // Sends nothing, but still hands over after the caller has returned.
             QMetaObject::invokeMethod(
@@ -166,7 +170,9 @@ private:
         bool deliver = true;
         if (job->n_ThMetod == rmPost) {
             if (!failure.isEmpty()) {
-                Main_Settings.s_Error_HTTP = u"5008"_s;
+                if (job->nSend_Par != rrNone) {
+                    Main_Settings.s_Error_HTTP = u"5008"_s;
+                }
                 TRequestJob::Log_Error(u"Error: [5008] ["_s + job->sUrl_All + u"] ["_s + failure + u']');
             }
             Set_Line(335);
@@ -175,7 +181,9 @@ private:
                 Set_Line(228);
                 job->sTextMemo = answerText(job->exchange->answer());
             } else {
-                Main_Settings.s_Error_HTTP = u"5010"_s;
+                if (job->nSend_Par != rrNone) {
+                    Main_Settings.s_Error_HTTP = u"5010"_s;
+                }
                 if (job->nSend_Par == rrLoadMemo || job->nSend_Par == rrNone) {
                     TRequestJob::Log_Error(u"Error: [5010] ["_s + job->sUrl_All + u"] ["_s + failure + u']');
                 }

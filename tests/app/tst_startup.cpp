@@ -30,6 +30,8 @@ class TestStartup : public QObject {
         env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"run"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        // The program's built-in server stays on loopback.
+        env.insert(u"QARN_TEST_LOCAL_IP"_s, u"127.0.0.1"_s);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(m_exe, args);

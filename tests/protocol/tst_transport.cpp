@@ -156,7 +156,9 @@ private Q_SLOTS:
         Main_Settings.s_Error_HTTP = u"5010"_s;
         ThSend(m_address, u"/p?q="_s, u"x y"_s, route, rmGet, 0, handler.ref());
         waitIdle();
-        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        // Route 10 belongs to the status push, which leaves the player's
+        // error code alone.
+        QCOMPARE(Main_Settings.s_Error_HTTP, route == rrNone ? u"5010"_s : QString());
         if (handlerName.isEmpty()) {
             QVERIFY(handler.calls.isEmpty());
             return;
@@ -365,13 +367,22 @@ private Q_SLOTS:
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
     }
 
+    // A failed push is logged, but the error code speaks of the player: the
+    // push neither sets nor clears it.
+    void failedStatusPush_data() {
+        QTest::addColumn<QString>("playerError");
+        QTest::newRow("player fine") << QString();
+        QTest::newRow("player failed") << u"5010"_s;
+    }
     void failedStatusPush() {
+        QFETCH(QString, playerError);
         RecordingHandler handler;
         LogCapture log;
+        Main_Settings.s_Error_HTTP = playerError;
         const QString address = u"127.0.0.1:"_s + QString::number(closedPort());
         ThSend(address, u"/?TEXT"_s, u"<a>1</a>"_s, rrNone, rmPost, 1, handler.ref());
         waitIdle();
-        QCOMPARE(Main_Settings.s_Error_HTTP, u"5008"_s);
+        QCOMPARE(Main_Settings.s_Error_HTTP, playerError);
         const QStringList errors = log.startingWith(u"Error: "_s);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(u"Error: [5008] [http://"_s + address + u"/?TEXT] ["_s),

@@ -111,12 +111,15 @@ private Q_SLOTS:
         m_timings.emplace(fixture::shortWindowTimings());
         m_home = std::make_unique<fixture::TempHome>();
         m_ini = fixture::placeProgram(*m_home, u"qarn"_s);
+        // The Joystick switch stays on only with a pad to drive.
+        fixture::usePluggedJoystick();
     }
     void cleanup() {
         if (m_window) {
             fixture::closeWindow(m_window);
         }
         m_timings.reset();
+        platform::setJoystickFactory({});
         platform::setShellMenu(nullptr);
         m_home.reset();
     }

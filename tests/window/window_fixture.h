@@ -4,6 +4,7 @@
 // user name and executable the test chooses, and a start of the main window
 // the way the program starts it.
 
+#include "joystick.h"
 #include "log_router.h"
 #include "main_control.h"
 #include "main_settings.h"
@@ -52,6 +53,27 @@ private:
     QString m_user;
     QString m_exe;
 };
+
+// A joystick that is always plugged in and never reports anything.
+class PluggedJoystick final : public platform::Joystick {
+public:
+    void setAdvanced(bool on) override { m_advanced = on; }
+    bool advanced() const override { return m_advanced; }
+    void setPollingInterval(int ms) override { m_interval = ms; }
+    int pollingInterval() const override { return m_interval; }
+    void setActive(bool on) override { m_active = on; }
+    bool active() const override { return m_active; }
+    int id() const override { return 0; }
+
+private:
+    bool m_advanced = false;
+    bool m_active = false;
+    int m_interval = 0;
+};
+
+inline void usePluggedJoystick() {
+    platform::setJoystickFactory([]() { return std::make_unique<PluggedJoystick>(); });
+}
 
 inline void useSystem(const QString& user, const QString& exe) {
     platform::setSystemInfo(std::make_unique<FakeSystemInfo>(user, exe));

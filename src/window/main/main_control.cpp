@@ -3,10 +3,13 @@
 #include "about_handlers.h"
 #include "action_table.h"
 #include "answer_reader.h"
+#include "command_server.h"
 #include "control_pad.h"
 #include "discovery_controller.h"
 #include "explorer_entry.h"
 #include "helpers.h"
+#include "joystick.h"
+#include "joystick_input.h"
 #include "log_router.h"
 #include "log_window.h"
 #include "main_settings.h"
@@ -18,18 +21,21 @@
 #include "page_control.h"
 #include "pending_messages.h"
 #include "player_list.h"
+#include "press_burst.h"
 #include "settings.h"
 #include "settings_handlers.h"
 #include "settings_tab.h"
 #include "state_poll.h"
 #include "state_view.h"
 #include "status_panels.h"
+#include "status_push.h"
 #include "switch_button.h"
 #include "tag.h"
 #include "theme.h"
 #include "ui_font.h"
 #include "volume_control.h"
 #include "win_restorer.h"
+#include "window_commands.h"
 #include "window_images.h"
 #include "window_layout.h"
 #include "window_timings.h"
@@ -73,6 +79,8 @@ TF_Main_Control::TF_Main_Control(QWidget* parent) : QMainWindow(parent) {
 
 TF_Main_Control::~TF_Main_Control() {
     Set_Log_Sink({});
+    delete m_server;  // before the commands it carries out
+    m_server = nullptr;
     delete F_Log;
     FormDestroy();
 }
@@ -115,15 +123,29 @@ void TF_Main_Control::buildParts() {
     m_poll = new StatePoll(
         scGPPC_Main, [this]() { m_commands->sendCommand(m_commands->A_Status, cmStatus); }, this);
     m_layout = new WindowLayout(this, m_pad, scStatusBar, m_settings->scGPS_Show_Log, this);
-    m_view = new StateView(m_pad, m_commands, m_layout, m_poll, m_volume, scStatusBar, this);
+    m_push = new TStatusPush(this);
+    m_view = new StateView(m_pad, m_commands, m_layout, m_poll, m_volume, scStatusBar, m_push, this);
     m_answers = std::make_shared<TAnswerReader>(*m_view);
     m_commands->setSendTargets({m_answers, m_volume});
+    m_joystick = new JoystickInput(platform::createJoystick(), this);
+    // A joystick command takes the pad's road even while the window is
+    // inactive; a pad command drops the joystick's waiting one, and the end of
+    // a press burst ends what the joystick remembers.
+    connect(m_joystick, &JoystickInput::executeAction, m_commands, [this](const QString& name) {
+        if (QAction* command = m_commands->action(name)) {
+            m_commands->A_0AExecute(command);
+        }
+    });
+    connect(m_commands, &PadCommands::padCommandStarted, m_joystick, &JoystickInput::cancelPending);
+    connect(m_commands->pressBurst(), &PressBurst::burstEnded, m_joystick, &JoystickInput::pressBurstEnded);
+    m_serverCommands = std::make_unique<TWindowCommands>(*m_commands, m_settings->scGPS_Random);
+    m_server = new TCommandServer(*m_serverCommands, this);
     m_players = new PlayerList(
         m_settings->scCB_Player, m_pad, m_commands, &m_placement, [this]() { Set_Caption(); }, this);
     m_about = new TAboutHandlers(
         this, m_settings->scExP_About, m_settings->scLB_Site, [this]() { return App_Caption(); }, this);
-    m_settingsHandlers =
-        new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, m_commands, m_about, &m_placement, this);
+    m_settingsHandlers = new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, m_commands, m_about,
+                                              m_joystick, &m_placement, this);
     m_discovery = new DiscoveryController(this, *m_players, m_pad, m_settings->scCB_Player, this);
     connect(m_settings->scGPB_Available_Players, &QPushButton::clicked, m_discovery,
             &DiscoveryController::scGPB_Available_PlayersClick);
@@ -145,7 +167,8 @@ void TF_Main_Control::FormCreate() {
     Reset_Module_Count();
     Set_Module(u"FormCreate"_s, 0);
     Settings.n_Main_Close = 0;
-    // The joystick is switched off here once joystick input exists.
+    m_joystick->switchOff();
+    m_joystick->clearRemembered();
     Main_Settings.n_Protocol_Version = 0;
     Main_Settings.n_Volume_Mute = 0;
     if (!WinRestorer) {
@@ -166,6 +189,8 @@ void TF_Main_Control::FormCreate() {
     m_mediaOpen->setBusyCursor([](bool busy) {
         busy ? QApplication::setOverrideCursor(Qt::BusyCursor) : QApplication::restoreOverrideCursor();
     });
+    // The server's "PLAY" with a path has set the fields the open reads.
+    m_serverCommands->setMediaPlay([this](const QString&) { m_mediaOpen->Media_Play(); });
     if (QCoreApplication::arguments().size() > 1) {
         Settings.s_Param1 = commandLineMediaPath();
         Settings.s_Param2 = u"PLAY"_s;
@@ -290,13 +315,17 @@ void TF_Main_Control::FormClose() {
     Set_Module(u"F_Main"_s, 1765);
     Settings.n_Main_Close = 1;
     m_discovery->discovery().stop();
-    // The joystick is switched off here once joystick input exists.
-    m_view->stop();
+    m_joystick->switchOff();
+    m_push->stop();
     m_layout->stop();
     m_poll->stop();
     m_volume->stop();
     Timer_Off(T_Server);
-    // The built-in server is stopped here once it exists.
+    try {
+        m_server->stop();
+    } catch (...) {
+        // Stopping never keeps the window from closing.
+    }
 
     m_players->store();
     Settings.s_ActiveStyle = m_settings->scCB_Style->currentText();
@@ -330,8 +359,8 @@ void TF_Main_Control::FormDestroy() {
 void TF_Main_Control::T_ServerTimer() {
     Set_Module(u"T_Server"_s, 0);
     Timer_Off(T_Server);
-    // The built-in server is bound and started here once it exists; the
-    // joystick comes up after that attempt in any case.
+    m_server->startOnLocalAddress();
+    // The joystick comes up after the server's start was tried, either way.
     Str_To_Switch(m_settings->scGPS_Joystick, Settings.s_Joystick, 0);
 }
 
@@ -340,4 +369,8 @@ void TF_Main_Control::Set_Caption() { setWindowTitle(App_Caption() + u" ["_s + S
 QString TF_Main_Control::App_Caption() {
     Set_Module(u"App_Caption"_s, 2413);
     return Main_Settings.b_Version_Vixu ? u"QARN VIXU"_s : u"QARN"_s;
+}
+
+void TF_Main_Control::setMediaPlay(std::function<void(const QString& path)> mediaPlay) {
+    m_serverCommands->setMediaPlay(std::move(mediaPlay));
 }

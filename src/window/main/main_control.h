@@ -4,10 +4,12 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class ControlPad;
 class DiscoveryController;
+class JoystickInput;
 class PadCommands;
 class PageControl;
 class PlayerList;
@@ -19,6 +21,9 @@ class StatePoll;
 class StateView;
 class StatusPanels;
 class TAnswerReader;
+class TCommandServer;
+class TStatusPush;
+class TWindowCommands;
 class TMediaOpen;
 class SwitchButton;
 class TAboutHandlers;
@@ -52,6 +57,8 @@ public:
     PadCommands* commands() const { return m_commands; }
     PlayerList* players() const { return m_players; }
     StateView* stateView() const { return m_view; }
+    // The handler of the answers to the window's commands.
+    TAnswerReader* answers() const { return m_answers.get(); }
     WindowLayout* windowLayout() const { return m_layout; }
     TAboutHandlers* about() const { return m_about; }
     // The "+" button's player discovery.
@@ -59,6 +66,12 @@ public:
     // Opens media on the active player (Media_Play): the command-line path and
     // the built-in server's "PLAY" go through it, on the main thread.
     TMediaOpen* mediaOpen() const { return m_mediaOpen; }
+    JoystickInput* joystick() const { return m_joystick; }
+    // The built-in HTTP server and the status push to the companion program.
+    TCommandServer* commandServer() const { return m_server; }
+    TStatusPush* statusPush() const { return m_push; }
+    // The media open that a server command "PLAY" with a path runs.
+    void setMediaPlay(std::function<void(const QString& path)> mediaPlay);
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
@@ -83,7 +96,7 @@ private:
     void FormDestroy();
 
     void ApplicationEventsHint(const QString& hint);
-    // The built-in server starts here after the first showing; the joystick after it.
+    // The built-in server starts after the first showing; the joystick after it.
     void T_ServerTimer();
 
     PageControl* scGPPC_Main = nullptr;
@@ -101,6 +114,10 @@ private:
     TAboutHandlers* m_about = nullptr;
     DiscoveryController* m_discovery = nullptr;
     TMediaOpen* m_mediaOpen = nullptr;
+    JoystickInput* m_joystick = nullptr;
+    TStatusPush* m_push = nullptr;
+    std::unique_ptr<TWindowCommands> m_serverCommands;
+    TCommandServer* m_server = nullptr;
     QTimer* T_Server = nullptr;
     // The handler of the answers to the window's commands.
     std::shared_ptr<TAnswerReader> m_answers;

@@ -14,6 +14,7 @@
 #include "state_display.h"
 #include "state_poll.h"
 #include "status_panels.h"
+#include "status_push.h"
 #include "volume_control.h"
 #include "window_layout.h"
 #include "window_timings.h"
@@ -24,16 +25,15 @@
 using namespace Qt::StringLiterals;
 
 StateView::StateView(ControlPad* pad, PadCommands* commands, WindowLayout* layout, StatePoll* poll,
-                     VolumeControl* volume, StatusPanels* statusBar, QObject* parent)
+                     VolumeControl* volume, StatusPanels* statusBar, TStatusPush* push, QObject* parent)
     : QObject(parent),
       m_pad(pad),
       m_commands(commands),
       m_layout(layout),
       m_poll(poll),
       m_volume(volume),
-      m_statusBar(statusBar) {
-    T_Responce = makeWindowTimer(this, u"T_Responce"_s, windowTimings().responceMs, true);
-    connect(T_Responce, &QTimer::timeout, this, &StateView::T_ResponceTimer);
+      m_statusBar(statusBar),
+      m_push(push) {
     connect(m_commands, &PadCommands::textModeRequested, this, &StateView::Set_Text_Mode);
 }
 
@@ -119,13 +119,6 @@ void StateView::Repaint_Play_Pause() {
     m_pad->button(u"scB_Pause"_s)->repaint();
 }
 
-void StateView::Restart_Status_Push() { Timer_Restart(T_Responce); }
+void StateView::Restart_Status_Push() { m_push->restart(); }
 
 void StateView::Process_Messages() { processPendingMessages(); }
-
-void StateView::T_ResponceTimer() {
-    Timer_Off(T_Responce);
-    Q_EMIT statusPushDue();
-}
-
-void StateView::stop() { Timer_Off(T_Responce); }

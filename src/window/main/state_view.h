@@ -9,19 +9,20 @@ class PadCommands;
 class QTimer;
 class StatePoll;
 class StatusPanels;
+class TStatusPush;
 class VolumeControl;
 class WindowLayout;
 
 // What a player's answer refreshes on the window: the text-entry panel, the
 // poll's period, the volume slider and Mute button, the seek bar and its
 // time text, the log window's value fields, the status bar and the Play and
-// Pause glyphs; then the status push follows 50 ms after the last of a burst
-// of answers (T_Responce).
+// Pause glyphs; then it restarts the status push, which follows 50 ms after
+// the last of a burst of answers.
 class StateView : public QObject, public IAnswerView {
     Q_OBJECT
 public:
     StateView(ControlPad* pad, PadCommands* commands, WindowLayout* layout, StatePoll* poll, VolumeControl* volume,
-              StatusPanels* statusBar, QObject* parent);
+              StatusPanels* statusBar, TStatusPush* push, QObject* parent);
 
     void Set_Text_Mode(int mode) override;
     void Set_Timer_Refresh() override;
@@ -33,14 +34,6 @@ public:
     void Restart_Status_Push() override;
     void Process_Messages() override;
 
-    void T_ResponceTimer();
-    // Stops the status push timer (closing).
-    void stop();
-
-Q_SIGNALS:
-    // The status push is due (T_Responce has fired).
-    void statusPushDue();
-
 private:
     ControlPad* m_pad;
     PadCommands* m_commands;
@@ -48,5 +41,5 @@ private:
     StatePoll* m_poll;
     VolumeControl* m_volume;
     StatusPanels* m_statusBar;
-    QTimer* T_Responce = nullptr;
+    TStatusPush* m_push;
 };

@@ -150,7 +150,7 @@ void PadCommands::sendCommand(QAction* sender, int nCommand, const QString& sPar
 
 void PadCommands::A_0AExecute(QAction* Sender) {
     Set_Module(u"A_0AExecute"_s, 1019);
-    m_burst->dropPendingCommand();
+    Q_EMIT padCommandStarted();
     if (PadButton* button = m_burst->pressButton(Sender)) {
         m_burst->KeyPressOn(Sender, button);
     } else {

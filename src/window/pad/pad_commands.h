@@ -55,6 +55,8 @@ public:
     void scGPPB_TrackMouseUp(Qt::MouseButton button, int x);
 
 Q_SIGNALS:
+    // A pad command runs (A_0AExecute): a joystick command still waiting is dropped.
+    void padCommandStarted();
     // A digit or a player action picks the player entry at `index`.
     void playerChosen(int index);
     // The text panel is to open (1) or close (0).

@@ -12,14 +12,10 @@ using namespace Qt::StringLiterals;
 
 PressBurst::PressBurst(SendFn send, QObject* parent) : QObject(parent), m_send(std::move(send)) {
     T_KeyPressOff = makeWindowTimer(this, u"T_KeyPressOff"_s, windowTimings().keyPressOffMs, true);
-    T_KeyPressOn = makeWindowTimer(this, u"T_KeyPressOn"_s, windowTimings().keyPressOnMs, true);
     connect(T_KeyPressOff, &QTimer::timeout, this, &PressBurst::T_KeyPressOffTimer);
-    connect(T_KeyPressOn, &QTimer::timeout, this, &PressBurst::T_KeyPressOnTimer);
 }
 
 void PressBurst::addPressButton(QAction* action, PadButton* button) { m_pressButtons.insert(action, button); }
-
-void PressBurst::dropPendingCommand() { setTag(T_KeyPressOn, 0); }
 
 void PressBurst::KeyPressOn(QAction* Sender, PadButton* button) {
     Set_Module(u"KeyPressOn"_s, 828);
@@ -38,9 +34,7 @@ void PressBurst::T_KeyPressOffTimer() {
     for (PadButton* button : std::as_const(m_releaseOrder)) {
         KeyPressOff(button);
     }
-    setTag(T_KeyPressOn, 0);
-    // The joystick's remembered stick and hat names are cleared here once
-    // joystick input exists.
+    Q_EMIT burstEnded();
 }
 
 void PressBurst::KeyPressOff(PadButton* button) {
@@ -49,9 +43,4 @@ void PressBurst::KeyPressOff(PadButton* button) {
         button->setHeldDown(false);
         button->setTag(0);
     }
-}
-
-void PressBurst::T_KeyPressOnTimer() {
-    Timer_Off(T_KeyPressOn);
-    // Runs the joystick's pending command, with joystick input.
 }

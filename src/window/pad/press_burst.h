@@ -12,8 +12,8 @@ class QTimer;
 
 // A press burst: a key held down repeats its action, but only the first
 // press sends; the action's pad button shows held down until 150 ms after the
-// last press (T_KeyPressOff). It also keeps the joystick's pending command
-// (T_KeyPressOn), which any key press drops.
+// last press (T_KeyPressOff). burstEnded() tells the joystick, whose pending
+// command and remembered names end with the burst.
 class PressBurst : public QObject {
     Q_OBJECT
 public:
@@ -31,14 +31,14 @@ public:
     void KeyPressOn(QAction* Sender, PadButton* button);
     void KeyPressOff(PadButton* button);
     void T_KeyPressOffTimer();
-    void T_KeyPressOnTimer();
-    // A joystick command still waiting is dropped.
-    void dropPendingCommand();
+
+Q_SIGNALS:
+    // The burst is over: every held button is let go.
+    void burstEnded();
 
 private:
     SendFn m_send;
     QHash<QAction*, PadButton*> m_pressButtons;
     QList<PadButton*> m_releaseOrder;
     QTimer* T_KeyPressOff = nullptr;
-    QTimer* T_KeyPressOn = nullptr;
 };

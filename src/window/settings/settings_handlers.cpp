@@ -4,6 +4,7 @@
 #include "about_panel.h"
 #include "explorer_entry.h"
 #include "helpers.h"
+#include "joystick_input.h"
 #include "log_router.h"
 #include "log_window.h"
 #include "module_trace.h"
@@ -41,7 +42,7 @@ constexpr quintptr kBroadcastTarget = 65535;
 
 SettingsHandlers::SettingsHandlers(QMainWindow* window, SettingsTab* tab, PageControl* tabs, WindowLayout* layout,
                                    StatePoll* poll, PadCommands* commands, TAboutHandlers* about,
-                                   IPlacedWindow* placement, QObject* parent)
+                                   JoystickInput* joystick, IPlacedWindow* placement, QObject* parent)
     : QObject(parent),
       m_window(window),
       m_tab(tab),
@@ -50,9 +51,15 @@ SettingsHandlers::SettingsHandlers(QMainWindow* window, SettingsTab* tab, PageCo
       m_poll(poll),
       m_commands(commands),
       m_about(about),
+      m_joystick(joystick),
       m_placement(placement) {
     T_Check_Box = makeWindowTimer(this, u"T_Check_Box"_s, windowTimings().checkBoxMs, true);
     connect(T_Check_Box, &QTimer::timeout, this, &SettingsHandlers::T_Check_BoxTimer);
+    // A joystick that cannot be switched on turns its switch back off.
+    connect(m_joystick, &JoystickInput::activationFailed, this, [this]() {
+        setTag(T_Check_Box, int(TCheckBoxRevert::Joystick));
+        Timer_Restart(T_Check_Box);
+    });
 
     SettingsTab* s = m_tab;
     connect(s->scGPS_Show_Log, &SwitchButton::toggled, this, &SettingsHandlers::scGPS_Show_LogChangeState);
@@ -117,9 +124,9 @@ void SettingsHandlers::scGPS_Show_ControlChangeState(bool on) { Settings.s_Show_
 
 void SettingsHandlers::scGPS_RandomChangeState(bool on) { Settings.s_Show_Random = onOff(on); }
 
-void SettingsHandlers::scGPS_JoystickChangeState(bool) {
-    // Activates or stops the joystick, with joystick input. Its state is saved
-    // with the other switches when the window closes.
+void SettingsHandlers::scGPS_JoystickChangeState(bool on) {
+    // Its state is saved with the other switches when the window closes.
+    m_joystick->scGPS_JoystickChangeState(m_tab->scGPS_Joystick, on);
 }
 
 void SettingsHandlers::T_Check_BoxTimer() {
@@ -127,7 +134,7 @@ void SettingsHandlers::T_Check_BoxTimer() {
     Timer_Off(T_Check_Box);
     switch (TCheckBoxRevert(tagOf(T_Check_Box))) {
         case TCheckBoxRevert::Joystick:
-            // The joystick itself is stopped here too, with joystick input.
+            m_joystick->switchOff();
             m_tab->scGPS_Joystick->setChecked(false);
             break;
         case TCheckBoxRevert::PopMenuOn:

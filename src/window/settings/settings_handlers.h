@@ -3,6 +3,7 @@
 #include <QObject>
 
 class IPlacedWindow;
+class JoystickInput;
 class PadCommands;
 class PageControl;
 class QMainWindow;
@@ -22,7 +23,8 @@ public:
     enum class TCheckBoxRevert { None = 0, Joystick = 1, PopMenuOn = 2, PopMenuOff = 3 };
 
     SettingsHandlers(QMainWindow* window, SettingsTab* tab, PageControl* tabs, WindowLayout* layout, StatePoll* poll,
-                     PadCommands* commands, TAboutHandlers* about, IPlacedWindow* placement, QObject* parent);
+                     PadCommands* commands, TAboutHandlers* about, JoystickInput* joystick, IPlacedWindow* placement,
+                     QObject* parent);
 
     void Set_Style();
     void Set_Active_Page();
@@ -50,6 +52,7 @@ private:
     StatePoll* m_poll;
     PadCommands* m_commands;
     TAboutHandlers* m_about;
+    JoystickInput* m_joystick;
     IPlacedWindow* m_placement;
     QTimer* T_Check_Box = nullptr;
 };
