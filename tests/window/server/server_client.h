@@ -21,6 +21,12 @@ public:
     RawClient() {
         QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this]() { received += socket.readAll(); });
         QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this]() { closed = true; });
+        // A refused connection never connects, so it never disconnects either.
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, &socket, [this]() {
+            if (socket.state() == QAbstractSocket::UnconnectedState) {
+                closed = true;
+            }
+        });
     }
     bool connectTo(quint16 port, int ms = 10000) {
         socket.connectToHost(QHostAddress::LocalHost, port);
