@@ -36,9 +36,11 @@ class WindowLayout;
 // and the road of a command (PadCommands, with its PressBurst), the volume
 // slider (VolumeControl), the poll (StatePoll), the player list
 // (PlayerList), the layout and gluing (WindowLayout), what an answer
-// refreshes (StateView) and the Settings tab's handlers (SettingsHandlers).
-// The players' answers to its commands go to its answer reader, which reads
-// them into the state view.
+// refreshes (StateView) and the Settings tab's handlers (SettingsHandlers);
+// beside them the About text, discovery, media open, the joystick, the
+// built-in server and the status push, each in its own folder. The players'
+// answers to its commands go to its answer reader, which reads them into the
+// state view.
 class TF_Main_Control : public QMainWindow {
     Q_OBJECT
 public:
