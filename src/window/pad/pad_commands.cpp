@@ -32,7 +32,8 @@ using Handler = void (PadCommands::*)(QAction*);
 PadCommands::PadCommands(QWidget* host, ControlPad* pad, QObject* parent) : QObject(parent), m_pad(pad) {
     m_burst = new PressBurst([this](QAction* sender) { B_2A(sender, 0); }, this);
     createActions(host);
-    m_pad->scGPE_Text->installEventFilter(this);
+    m_textEdit = m_pad->scGPE_Text;
+    m_textEdit->installEventFilter(this);
     connect(m_pad->scGPPB_Track, &SeekBar::released, this, &PadCommands::scGPPB_TrackMouseUp);
 }
 
@@ -235,7 +236,7 @@ void PadCommands::Enable_Action(bool on) {
 }
 
 bool PadCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pad->scGPE_Text && event->type() == QEvent::KeyPress) {
+    if (watched == m_textEdit && event->type() == QEvent::KeyPress) {
         scGPE_TextKeyDown(static_cast<QKeyEvent*>(event)->key());
     }
     // The control still gets the event.

@@ -85,6 +85,9 @@ private:
     void A_Esc_TextExecute(QAction* Sender);
 
     ControlPad* m_pad;
+    // The text panel's edit, watched for Enter and Esc; kept apart from the
+    // pad, so that the filter never reaches into a pad being destroyed.
+    QObject* m_textEdit = nullptr;
     PressBurst* m_burst = nullptr;
     QHash<QString, QAction*> m_actions;
     QAction* m_digits[10] = {};
