@@ -3,17 +3,24 @@
 // with short timer intervals; each test waits for the turn of the timer it
 // checks.
 
+#include "control_pad.h"
 #include "main_settings.h"
 #include "pad_button.h"
+#include "pad_layout.h"
 #include "page_control.h"
 #include "press_burst.h"
+#include "settings.h"
 #include "state_poll.h"
+#include "status_panels.h"
+#include "switch_button.h"
 #include "tag.h"
 #include "volume_control.h"
 #include "window_fixture.h"
 #include "window_images.h"
+#include "window_layout.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QSlider>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +33,7 @@ TWindowTimings partTimings() {
     timings.keyPressOffMs = 40;
     timings.volumeMs = 60;
     timings.volumeOffMs = 40;
+    timings.moveMs = 20;
     return timings;
 }
 
@@ -143,6 +151,56 @@ private Q_SLOTS:
 
         poll.stop();
         QVERIFY(!timer->isActive());
+    }
+
+    // The pad is laid out for the window's height a layout turn after a move
+    // or resize, and only when the height (or the text panel) changed; mini
+    // mode keeps the size it leaves and brings it back.
+    void layoutFollowsTheHeight() {
+        Settings = TSettings();
+        Settings.s_Show_Glue = u"Off"_s;
+        QMainWindow window;
+        auto* pad = new ControlPad;
+        window.setCentralWidget(pad);
+        auto* bar = new StatusPanels(u"scStatusBar"_s, &window);
+        for (int i = 0; i < 3; ++i) {
+            bar->addPanel(100, Qt::AlignLeft);
+        }
+        window.setStatusBar(bar);
+        SwitchButton showLog;
+        WindowLayout layout(&window, pad, bar, &showLog, &window);
+        window.resize(431, 300);
+        layout.firstShow();
+        const auto laidOutFor = [pad](int height) {
+            const PadBand& band = Pad_Band(height);
+            for (int row = 0; row < ControlPad::RowCount; ++row) {
+                if (pad->rowWidget(ControlPad::Row(row))->isVisibleTo(pad) != band.shown[row] ||
+                    pad->rows()[row].value != band.percents[row]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(laidOutFor(300));
+
+        window.resize(431, 800);
+        QVERIFY(laidOutFor(300));  // not before the layout's turn
+        const fixture::TimerTurns resized(&window, u"T_Move"_s);
+        layout.MoveMessage();
+        QTRY_VERIFY(resized.hadTurn());
+        QVERIFY(laidOutFor(800));
+        // The same height again lays nothing out.
+        pad->setRowValues(QList<double>(7, 1.0));
+        const fixture::TimerTurns moved(&window, u"T_Move"_s);
+        layout.MoveMessage();
+        QTRY_VERIFY(moved.hadTurn());
+        QCOMPARE(pad->rows()[4].value, 1.0);
+
+        layout.scGPS_Mini_ControlChangeState(true);
+        QCOMPARE(window.height(), 220);
+        QCOMPARE(Settings.n_Main_Height, 800);
+        layout.scGPS_Mini_ControlChangeState(false);
+        QCOMPARE(window.size(), QSize(431, 800));
     }
 };
 
