@@ -67,11 +67,9 @@ struct Figures {
 class Bench {
 public:
     explicit Bench(emulator::PlayerEmulator& player) : m_player(player) {
-        setAnswerHandler(&m_counter);
         Settings.n_TypePlayer = 0;
         m_entry = u"Dune Bench ["_s + player.hostAndPort() + u']';
     }
-    ~Bench() { setAnswerHandler(nullptr); }
 
     // `start(id)` begins request `id`; `finished()` must be called when it ends.
     Figures run(int inFlight, const std::function<void(int)>& start) {
@@ -99,7 +97,7 @@ public:
     void send(int id) {
         m_action.key = keyword(id);
         const qint64 t0 = steadyNs();
-        Send(&m_action, 88, {}, 1, m_entry);
+        Send(&m_action, 88, {}, 1, m_entry, {m_counter, nullptr});
         m_insideSendNs += steadyNs() - t0;
     }
 
@@ -117,7 +115,7 @@ public:
         socket->connectToHost(QHostAddress::LocalHost, m_player.port());
     }
 
-    Counter& counter() { return m_counter; }
+    Counter& counter() { return *m_counter; }
     // Main-thread time spent inside Send, per call, since the last call of this.
     double insideSendUs(int calls) { return double(std::exchange(m_insideSendNs, 0)) / 1000.0 / calls; }
 
@@ -144,7 +142,7 @@ private:
     }
 
     emulator::PlayerEmulator& m_player;
-    Counter m_counter;
+    std::shared_ptr<Counter> m_counter = std::make_shared<Counter>();
     KeyAction m_action;
     QString m_entry;
     std::vector<qint64> m_sentAt;

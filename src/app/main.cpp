@@ -2,13 +2,15 @@
 // roads: open a media path without a window, end at once, or run the window.
 
 #include "application.h"
+#include "file_name_codec.h"
 #include "instance_lock.h"
 #include "main_control.h"
+#include "media_open.h"
 #include "player_entry.h"
 #include "settings.h"
+#include "startup.h"
 #include "system_info.h"
 #include "termination.h"
-#include "theme.h"
 #include "win_restorer.h"
 
 #include <QCoreApplication>
@@ -18,12 +20,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const STWhatSave kWhatSave = TWhatSave::size | TWhatSave::location | TWhatSave::state;
-
 QStringList commandLine(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i) {
-        args << QString::fromLocal8Bit(argv[i]);
+        args << decodeFileName(QByteArray(argv[i]));  // a path keeps the bytes of its name
     }
     return args;
 }
@@ -35,28 +35,27 @@ int windowlessOpen(int argc, char** argv, const QStringList& args) {
     Settings.s_Param2 = args.value(2);
     Settings.n_Thread = 0;
     Settings.n_TypePlayer = Type_Player(Settings.s_ActivePlayer);
-    // The media-open pipeline (Media_Play) runs here once it exists; it sends
-    // its request on this thread before returning.
+    {
+        // Scans, writes the playlist and sends the open command on this
+        // thread; returns once the player answered or the open time-out ran out.
+        TMediaOpen mediaOpen;
+        mediaOpen.Media_Play();
+    }
+    // The request's reply and the network's own helpers go away now, not
+    // with the process: no event loop runs after this.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     WinRestorer.reset();
     return 0;
 }
 
 int normalStart(int argc, char** argv) {
     QarnApplication app(argc, argv);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (!Settings.s_ActiveStyle.isEmpty() && Settings.s_ActiveStyle != u"Windows"_s) {
-        Apply_Theme(Settings.s_ActiveStyle);  // an unknown name keeps the default look
-    }
-    int result = 0;
-    {
-        TF_Main_Control window;
-        // A desktop session that logs out, or Ctrl+C in a terminal, closes the
-        // window the normal way so that the settings are saved.
-        platform::onTerminationRequest(&window, [&window]() { window.close(); });
-        window.show();
-        result = QCoreApplication::exec();
-    }
-    return result;
+    const std::unique_ptr<TF_Main_Control> window = Open_Main_Window();
+    // A desktop session that logs out, or Ctrl+C in a terminal, closes the
+    // window the normal way so that the settings are saved.
+    platform::onTerminationRequest(window.get(), [&window]() { window->close(); });
+    return QCoreApplication::exec();
 }
 
 }  // namespace
@@ -68,10 +67,7 @@ int main(int argc, char** argv) {
     // Held for the life of the process; the system lets go of it at the end.
     const std::unique_ptr<platform::InstanceLock> instanceLock =
         platform::createInstanceLock(QStringLiteral("QARN_IP"));
-    if (!WinRestorer) {
-        WinRestorer = TWinRestorer::Create(true, kWhatSave);
-    }
-    Settings = WinRestorer->Restore(nullptr, kWhatSave);
+    Load_Settings(TWinRestorer::Create(true, kWhatSave));
 
     const bool anotherInstance = instanceLock->alreadyExisted();
     const bool hasArguments = args.size() > 1;

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "process_table.h"
+#include "style_table.h"
 #include "system_info.h"
 
 #include <QObject>
@@ -11,21 +12,17 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
 bool Is_Dark_Style(const QString& name) {
-    static const QString firstList = QStringLiteral(
-        ",Cobalt XEMedia,Auric,Amakrits,Aqua Graphite,Metro Black,Metro Blue,Metro Green,Glossy 2,Ruby Graphite,"
-        "Metropolis UI Green,");
-    static const QString secondList = QStringLiteral(
-        ",Metropolis UI Blue,Golden Graphite,Glow,Glossy,Carbon,Windows10 SlateGray,Onyx Blue,Black Rock,");
     if (name.contains(u"Dark"_s)) {
         return true;
     }
-    const QString framed = u',' + name + u',';
-    return firstList.contains(framed) || secondList.contains(framed);
+    const TStyleRow* row = Find_Style(name);
+    return row != nullptr && row->dark;
 }
 
 void Timer_Off(QTimer* timer) { timer->stop(); }
@@ -43,6 +40,16 @@ int Round_Half_Even(double value) {
     std::fesetround(saved);
     // A position far beyond a tiny duration must not overflow.
     return int(std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+qint64 Divide_Half_Even(qint64 numerator, qint64 denominator) {
+    qint64 quotient = numerator / denominator;
+    const qint64 twiceRest = std::llabs(numerator % denominator) * 2;
+    const qint64 away = numerator < 0 ? -1 : 1;
+    if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 != 0)) {
+        quotient += away;
+    }
+    return quotient;
 }
 
 int Str_To_Int(const QString& text, bool* ok) {

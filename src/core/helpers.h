@@ -19,6 +19,9 @@ void Timer_Restart(QTimer* timer);
 // Rounds to the nearest whole number, a half to the even neighbour (22.5
 // gives 22, 23.5 gives 24), kept within the int range.
 int Round_Half_Even(double value);
+// numerator / denominator (denominator > 0) rounded the same way, in integers,
+// so that no rounding mode of the floating-point unit can change it.
+qint64 Divide_Half_Even(qint64 numerator, qint64 denominator);
 
 // Integer conversion as the settings and the players' answers need it:
 // leading blanks, a sign, and hexadecimal after "$" or "0x" are accepted.

@@ -40,7 +40,7 @@ bool formOf(const QString& text, const QString& key, int mode, Form* form) {
         case 61: {
             const QString working = text + u';';
             // The form without a blank wins wherever it stands.
-            const QString prefix = working.contains(key + u'=') ? key + u'=' : key + u" ="_s;
+            const QString prefix = working.contains(key + u'=') ? QString(key + u'=') : QString(key + u" ="_s);
             *form = {prefix, QStringLiteral(";"), working};
             return true;
         }

@@ -205,7 +205,7 @@ void TWinRestorer::Restore_Tree(IniDocument* ini, const QString& section, ITreeB
     int currentRoot = 0;
     int count = 0;
     for (int n = 0; n <= 100; ++n) {
-        const QString item = ini->value(section, u"Item"_s + QString::number(n));
+        const QString item = ini->value(section, QString(u"Item"_s + QString::number(n)));
         if (item.isEmpty()) {
             break;
         }

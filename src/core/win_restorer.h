@@ -14,6 +14,9 @@ enum class TWhatSave { sdefault = 0x1, size = 0x2, location = 0x4, state = 0x8 }
 Q_DECLARE_FLAGS(STWhatSave, TWhatSave)
 Q_DECLARE_OPERATORS_FOR_FLAGS(STWhatSave)
 
+// What the program reads and writes of its windows' placement.
+inline constexpr STWhatSave kWhatSave = TWhatSave::size | TWhatSave::location | TWhatSave::state;
+
 // The placement state of a window as the settings file stores it.
 enum TWindowState { wsUnchanged = 0, wsMinimized = 1, wsNormal = 2, wsMaximized = 3 };
 

@@ -30,4 +30,17 @@ private:
     std::unique_ptr<Service> m_service;
 };
 
+// The operating system's own implementation of `Service`. The folder of each
+// system (linux/, ...) defines one for every service; CMakeLists.txt picks the
+// folder.
+template <typename Service>
+std::unique_ptr<Service> makeNative();
+
+// The one provider of `Service` in the process.
+template <typename Service>
+Provider<Service>& providerOf() {
+    static Provider<Service> instance(&makeNative<Service>);
+    return instance;
+}
+
 }  // namespace platform

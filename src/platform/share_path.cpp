@@ -27,6 +27,8 @@ QString unescapeMountField(const QByteArray& field) {
     return QString::fromUtf8(out);
 }
 
+QString Add_Slash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
+
 QString windowsForm(const QString& server, const QString& shareAndPrefix, const QString& rest) {
     QString result = u"\\\\"_s + server + u'\\' + shareAndPrefix;
     if (!rest.isEmpty()) {
@@ -99,7 +101,78 @@ QString fromGvfsFolder(const QString& path) {
     return {};
 }
 
+struct TShareName {
+    QString server;
+    QString share;
+};
+
+// Server and share of a GVFS folder name "smb-share:server=...,share=...".
+TShareName gvfsShare(const QString& name) {
+    TShareName found;
+    if (!name.startsWith(u"smb-share:"_s)) {
+        return found;
+    }
+    for (const QString& pair : name.sliced(10).split(u',')) {
+        const QString key = pair.section(u'=', 0, 0);
+        const QString value = QUrl::fromPercentEncoding(pair.section(u'=', 1).toUtf8());
+        if (key == u"server"_s) {
+            found.server = value;
+        } else if (key == u"share"_s) {
+            found.share = value;
+        }
+    }
+    return found;
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// `parts` start with `prefix`'s parts, ignoring case.
+bool startsWithParts(const QStringList& parts, const QStringList& prefix) {
+    if (prefix.size() > parts.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (!sameName(parts[i], prefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString joined(const QString& base, const QStringList& rest) {
+    return rest.isEmpty() ? base : Add_Slash(base) + rest.join(u'/');
+}
+
 }  // namespace
+
+QString mapToLocalPath(const QString& networkPath, const QByteArray& mountTable, const QString& gvfsRoot,
+                       const QStringList& gvfsFolders) {
+    if (!networkPath.startsWith(u"\\\\"_s)) {
+        return {};
+    }
+    const QStringList parts = networkPath.sliced(2).split(u'\\', Qt::SkipEmptyParts);
+    if (parts.size() < 2) {
+        return {};
+    }
+    static const QList<QByteArray> kTypes = {"cifs", "smb3", "smbfs"};
+    for (const QByteArray& line : mountTable.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 3 || !kTypes.contains(fields[2]) || !fields[0].startsWith("//")) {
+            continue;
+        }
+        const QStringList source = unescapeMountField(fields[0]).sliced(2).split(u'/', Qt::SkipEmptyParts);
+        if (source.size() >= 2 && startsWithParts(parts, source)) {
+            return joined(QDir::cleanPath(unescapeMountField(fields[1])), parts.sliced(source.size()));
+        }
+    }
+    for (const QString& folder : gvfsFolders) {
+        const TShareName share = gvfsShare(folder);
+        if (sameName(share.server, parts[0]) && sameName(share.share, parts[1])) {
+            return joined(Add_Slash(gvfsRoot) + folder, parts.sliced(2));
+        }
+    }
+    return {};
+}
 
 QString mapToNetworkPath(const QString& path, const QByteArray& mountTable) {
     if (!path.startsWith(u'/')) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace platform {
@@ -13,6 +14,12 @@ public:
     virtual ~SharePaths() = default;
     // The network form of `path`, or `path` unchanged when it lies on no share.
     virtual QString networkPath(const QString& path) const = 0;
+    // The other way: the local path of a network path \\server\share\rest
+    // on a mounted share, or empty when no mount holds it.
+    virtual QString localPath(const QString& networkPath) const {
+        Q_UNUSED(networkPath);
+        return {};
+    }
 };
 
 SharePaths& sharePaths();
@@ -23,5 +30,12 @@ std::unique_ptr<SharePaths> setSharePaths(std::unique_ptr<SharePaths> paths);
 // "smb-share:server=...,share=..." (in a "gvfs" or ".gvfs" folder), becomes
 // \\server\share[\prefix]\rest; any other path comes back unchanged.
 QString mapToNetworkPath(const QString& path, const QByteArray& mountTable);
+
+// The local path of \\server\share[\rest] under a CIFS/SMB mount of the mount
+// table, or else under a GVFS "smb-share:server=...,share=..." folder among
+// `gvfsFolders` (the names in the GVFS folder `gvfsRoot`); server and share
+// compare ignoring case. Empty when neither holds it.
+QString mapToLocalPath(const QString& networkPath, const QByteArray& mountTable, const QString& gvfsRoot,
+                       const QStringList& gvfsFolders);
 
 }  // namespace platform

@@ -2,10 +2,14 @@
 
 #include <QString>
 
-// The main window's answer handlers, one per reply route. The transport calls
-// them on the main thread; the window installs itself with setAnswerHandler
-// when it is created and removes itself (nullptr) when it goes. Without a
-// handler (no main window, as on the window-less road) answers are dropped.
+#include <memory>
+
+// The answer handlers, one per reply route. The transport calls them on the
+// main thread. Whoever sends a request hands in the handler of its answer as
+// an AnswerHandlerRef: the owner keeps the handler in a shared_ptr, a request
+// holds only a weak one, so an answer that arrives after its handler is gone
+// is dropped. Without a handler (as on the window-less road) answers are
+// dropped.
 class IAnswerHandler {
 public:
     virtual ~IAnswerHandler() = default;
@@ -18,5 +22,4 @@ public:
     virtual void ZippitiStatus(const QString& s_pHost, const QString& s_pText) = 0;
 };
 
-void setAnswerHandler(IAnswerHandler* handler);
-IAnswerHandler* answerHandler();
+using AnswerHandlerRef = std::weak_ptr<IAnswerHandler>;

@@ -23,10 +23,9 @@ const QString kVideoStatus = u"/ZidooVideoPlay/getPlayStatus"_s;
 const QString kModel = u"/ZidooControlCenter/getModel"_s;
 const QString kGetText = u"/cgi-bin/do?cmd=get_text"_s;
 
-// Status, video status and model requests read no help keyword.
-constexpr const ISendingAction* kStatusAction = nullptr;
-
-void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool* handledToTheEnd) {
+// Reads a Zidoo answer; `next` is the request it asks for next, if any.
+void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool* handledToTheEnd,
+               std::optional<int>* next) {
     T_Main_Settings& m = Main_Settings;
     m.s_Zidoo_Play_Status = sUrl;
     Parse_Zidoo_Json(u"main"_s, text);
@@ -43,7 +42,7 @@ void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool
             } else if (m.s_isPlay == u"false") {
                 // No music: ask for the video status; that answer updates the display.
                 m.s_Playback_State.clear();
-                Send(kStatusAction, 6, {}, 1);
+                *next = cmVideoStatus;
                 *handledToTheEnd = false;
                 return;
             }
@@ -66,7 +65,7 @@ void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool
         m.n_Key_Press = 2;
         view.Set_Timer_Refresh();
     } else {
-        Send(kStatusAction, 7, {}, 1);
+        *next = cmModel;
     }
 }
 
@@ -124,12 +123,12 @@ void applyTextField(const QString& sUrl, const QString& text, IAnswerView& view)
     if (sUrl == kGetText) {
         m.s_Text = Get_Param(text, u"text"_s, 0);
         if (m.s_Error_Description != u"text not available" && m.s_Responce.contains(u"\"text\"")) {
-            view.Set_Text_Mode(1);
+            view.Set_Text_Mode(tmOpen);
             m.n_Key_Press = 30;
         }
         return;
     }
-    view.Set_Text_Mode(0);
+    view.Set_Text_Mode(tmClose);
     m.n_Key_Press = 2;
 }
 
@@ -233,8 +232,9 @@ void Parse_Dune_Json(const QString& json, const QString& key) {
     }
 }
 
-void LoadMemo(IAnswerView& view, const QString& /*sHost*/, const QString& sUrl, const QString& sText) {
+std::optional<int> LoadMemo(IAnswerView& view, const QString& /*sHost*/, const QString& sUrl, const QString& sText) {
     Set_Module(u"LoadMemo"_s, 5128);
+    std::optional<int> next;
     try {
         T_Main_Settings& m = Main_Settings;
         m.s_Responce = sText;
@@ -242,9 +242,9 @@ void LoadMemo(IAnswerView& view, const QString& /*sHost*/, const QString& sUrl, 
         switch (Settings.n_TypePlayer) {
             case pfZidoo: {
                 bool handledToTheEnd = true;
-                readZidoo(sUrl, text, view, &handledToTheEnd);
+                readZidoo(sUrl, text, view, &handledToTheEnd, &next);
                 if (!handledToTheEnd) {
-                    return;
+                    return next;
                 }
                 break;
             }
@@ -276,4 +276,5 @@ void LoadMemo(IAnswerView& view, const QString& /*sHost*/, const QString& sUrl, 
     } catch (...) {
         Add_Log(u"Error: [5035] "_s);
     }
+    return next;
 }

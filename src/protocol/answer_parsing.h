@@ -2,6 +2,11 @@
 
 #include <QString>
 
+#include <optional>
+
+// The text-entry panel's two modes.
+enum TTextMode { tmClose = 0, tmOpen = 1 };
+
 // What the answer handler refreshes on the main window after an answer. The
 // window implements it; tests pass a recorder.
 class IAnswerView {
@@ -28,8 +33,11 @@ public:
 // Reads a general player answer into Main_Settings in the form of the active
 // player's family (Settings.n_TypePlayer), sets the next poll delay, opens or
 // closes the text panel (Dune HD), and refreshes the view. `sUrl` is the
-// request path without the encoded payload. Main thread only; never throws.
-void LoadMemo(IAnswerView& view, const QString& sHost, const QString& sUrl, const QString& sText);
+// request path without the encoded payload. Returns the command (of Send)
+// that the answer asks for next, if any: a Zidoo player's video status or
+// model. The caller sends it, threaded and without a sending action. Main
+// thread only; never throws.
+std::optional<int> LoadMemo(IAnswerView& view, const QString& sHost, const QString& sUrl, const QString& sText);
 
 // Walks one JSON object of a Zidoo answer in document order (context "main",
 // "music", "state" or "video"), writing what the request path in

@@ -8,6 +8,7 @@
 #include "module_trace.h"
 #include "net_helpers.h"
 #include "player_entry.h"
+#include "request_limits.h"
 #include "settings.h"
 #include "transport.h"
 #include "url_codec.h"
@@ -21,11 +22,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-IVolumeHintView* g_volumeHintView = nullptr;
-
 struct TRequestParts {
     QString path;
     QString payload;
+    QString volumeHint{};  // the volume being set, as the slider's hint shows it
 };
 
 const QString kDune = u"/cgi-bin/do?cmd="_s;
@@ -50,17 +50,8 @@ qint64 wholeNumber(const QString& text) {
 }
 
 // percent * duration / 100, rounded to the nearest whole number, a half to
-// the even neighbour; in integers, so that no rounding mode can change it.
-qint64 percentOf(qint64 percent, qint64 duration) {
-    const qint64 product = percent * duration;
-    qint64 quotient = product / 100;
-    const qint64 twiceRest = std::llabs(product % 100) * 2;
-    const qint64 away = product < 0 ? -1 : 1;
-    if (twiceRest > 100 || (twiceRest == 100 && quotient % 2 != 0)) {
-        quotient += away;
-    }
-    return quotient;
-}
+// the even neighbour.
+qint64 percentOf(qint64 percent, qint64 duration) { return Divide_Half_Even(percent * duration, 100); }
 
 // Zidoo opens a file of a network share by the server's address and the
 // rest of the path in upper case; nothing without a server name.
@@ -82,77 +73,74 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
     const bool blackScreen = Main_Settings.s_Player_State == u"black_screen"_s;
     const QString blackFlag = blackScreen ? u"&black_screen=1"_s : QString();
     switch (nCommand) {
-        case 0: {
+        case cmKey: {
             const QString key = Get_Key_Code(helpKeyword(sender));
             if (dune) {
                 return {kDune + u"ir_code&ir_code="_s, key};
             }
             return {zidoo ? u"/ZidooControlCenter/RemoteControl/sendkey?key="_s : u"/remoteCmd?command="_s, key};
         }
-        case 5:
+        case cmStatus:
             if (dune) {
                 return {kDune + (Main_Settings.n_Protocol_Version <= 4 ? u"status"_s : u"ui_state"_s), {}};
             }
             return {zidoo ? u"/ZidooMusicControl/getPlayStatus"_s : u"/zpt?q=status"_s, {}};
-        case 6:
+        case cmVideoStatus:
             return zidoo ? TRequestParts{u"/ZidooVideoPlay/getPlayStatus"_s, {}} : TRequestParts{};
-        case 7:
+        case cmModel:
             return zidoo ? TRequestParts{u"/ZidooControlCenter/getModel"_s, {}} : TRequestParts{};
-        case 10: {
+        case cmSeekBy: {
             if (!dune && !zidoo) {
                 return {};
             }
             const QString position = QString::number(Main_Settings.n_PosCurr + wholeNumber(P));
-            return {dune ? kSetPlayback + u"&position="_s + position : zidooSeek + position, {}};
+            return {dune ? kSetPlayback + u"&position="_s + position : QString(zidooSeek + position), {}};
         }
-        case 15:
+        case cmBlackScreen:
             return dune ? TRequestParts{kDune + (blackScreen ? u"main_screen"_s : u"black_screen"_s), {}}
                         : TRequestParts{};
-        case 20:
+        case cmSetText:
             return {kDune + u"set_text&text="_s, P};
-        case 21:
+        case cmGetText:
             return {kDune + u"get_text"_s, {}};
-        case 30: {
-            if (IVolumeHintView* view = volumeHintView()) {
-                view->setVolumeHint(P + u'%');
-            }
+        case cmVolume: {
             const QString volume = Url_Encode(P);
-            return {duneForm ? kSetPlayback + u"&volume="_s + volume : zidooSeek + volume, {}};
+            return {duneForm ? kSetPlayback + u"&volume="_s + volume : QString(zidooSeek + volume), {}, P + u'%'};
         }
-        case 31:
+        case cmVolumeKeyword:
             return {kSetPlayback + u"&volume="_s + helpKeyword(sender), {}};
-        case 35: {
+        case cmVolumeStep: {
             const QString volume = helpKeyword(sender);
-            return {duneForm ? kSetPlayback + u"&volume="_s + volume : zidooSeek + volume, {}};
+            return {duneForm ? kSetPlayback + u"&volume="_s + volume : QString(zidooSeek + volume), {}};
         }
-        case 40:
+        case cmInterfaceState:
             return dune ? TRequestParts{kDune + u"ui_state&result_syntax=json"_s, u"&result_syntax=json"_s}
                         : TRequestParts{};
-        case 50: {
+        case cmSeekPercent: {
             const QString position = QString::number(percentOf(wholeNumber(P), Main_Settings.n_PosMaxVal));
-            return {duneForm ? kSetPlayback + u"&position="_s + position : zidooSeek + position, {}};
+            return {duneForm ? kSetPlayback + u"&position="_s + position : QString(zidooSeek + position), {}};
         }
-        case 60:
+        case cmLaunchUrl:
             return duneForm ? TRequestParts{kDune + u"launch_media_url"_s + kMediaUrl, P} : TRequestParts{};
-        case 61:
+        case cmLaunchShareUrl:
             return duneForm ? TRequestParts{kDune + u"launch_media_url"_s + kSmbMediaUrl, P} : TRequestParts{};
-        case 70:
+        case cmMainScreen:
             return {kDune + u"main_screen"_s, {}};
-        case 80:
+        case cmBlackScreenOn:
             return {kDune + u"black_screen"_s, {}};
-        case 88:
+        case cmIrCode:
             return {kDune + u"ir_code&ir_code="_s, helpKeyword(sender)};
-        case 100:
+        case cmPlayFile:
             return duneForm ? TRequestParts{kDune + u"start_file_playback"_s + blackFlag + kSmbMediaUrl, P}
                             : zidooShareOpen(P);
-        case 102:
+        case cmPlayDvd:
             return duneForm ? TRequestParts{kDune + u"start_dvd_playback"_s + kSmbMediaUrl, P} : TRequestParts{};
-        case 103:
+        case cmPlayPlaylist:
             return duneForm ? TRequestParts{kDune + u"start_playlist_playback"_s + blackFlag + kSmbMediaUrl, P}
                             : zidooShareOpen(P);
-        case 104:
+        case cmPlayBluray:
             return duneForm ? TRequestParts{kDune + u"start_bluray_playback"_s + kSmbMediaUrl, P} : TRequestParts{};
-        case 105:
+        case cmPlayUrlPlaylist:
             return duneForm ? TRequestParts{kDune + u"start_playlist_playback"_s + kMediaUrl, P} : TRequestParts{};
         default:
             return {};
@@ -161,24 +149,26 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
 
 }  // namespace
 
-void setVolumeHintView(IVolumeHintView* view) { g_volumeHintView = view; }
-
-IVolumeHintView* volumeHintView() { return g_volumeHintView; }
-
-void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer) {
+void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer,
+          const TSendTargets& targets) {
     Set_Module(u"Send"_s, 611);
     const QString entry = sPlayer.isEmpty() ? Settings.s_ActivePlayer : sPlayer;
     const int family = Type_Player(entry);
     const QString host = Host_From_Player(entry);
     try {
         const TRequestParts request = buildRequest(sender, nCommand, sParam, family);
+        // The hint is written before anything is sent, also for an entry without an address.
+        if (!request.volumeHint.isEmpty() && targets.volumeHint != nullptr) {
+            targets.volumeHint->setVolumeHint(request.volumeHint);
+        }
         if (request.path.isEmpty() && request.payload.isEmpty()) {
             return;
         }
-        if (nThread == 1) {
-            ThSend(host, request.path, request.payload, 0, 0, 1);
+        if (nThread == smThreaded) {
+            ThSend(host, request.path, request.payload, rrLoadMemo, rmGet, 1, targets.handler,
+                   timeoutForCommand(nCommand));
         } else {
-            Send_Get(host, request.path, request.payload);
+            Send_Get(host, request.path, request.payload, targets.handler, timeoutForCommand(nCommand));
         }
     } catch (const std::exception& e) {
         Add_Log(u"Send: "_s + Exception_Text(e));

@@ -1,6 +1,40 @@
 #pragma once
 
+#include "answer_handler.h"
+
 #include <QString>
+
+// The commands that Send builds, by number. Each family takes those its
+// player knows; a command a family lacks sends nothing.
+enum TSendCommand {
+    cmKey = 0,               // the key of the action's help keyword, in the family's form
+    cmStatus = 5,            // the player's status (Zidoo: music status)
+    cmVideoStatus = 6,       // Zidoo: video status
+    cmModel = 7,             // Zidoo: model and firmware
+    cmSeekBy = 10,           // seek by a number of seconds
+    cmBlackScreen = 15,      // Dune HD: black screen on or off
+    cmSetText = 20,          // Dune HD: send the text field's text
+    cmGetText = 21,          // Dune HD: read the text field
+    cmVolume = 30,           // set the volume to a percentage
+    cmVolumeKeyword = 31,    // set the volume the action's keyword names
+    cmVolumeStep = 35,       // the action's volume step
+    cmInterfaceState = 40,   // Dune HD: the interface state as JSON
+    cmSeekPercent = 50,      // seek to a percentage of the title
+    cmLaunchUrl = 60,        // open a media address
+    cmLaunchShareUrl = 61,   // open a media address on a share
+    cmMainScreen = 70,       // Dune HD: main screen
+    cmBlackScreenOn = 80,    // Dune HD: black screen
+    cmIrCode = 88,           // Dune HD: the raw infrared code of the help keyword
+    cmPlayFile = 100,        // play a file of a share
+    cmPlayDvd = 102,         // play a DVD folder of a share
+    cmPlayPlaylist = 103,    // play a playlist of a share
+    cmPlayBluray = 104,      // play a Blu-ray folder of a share
+    cmPlayUrlPlaylist = 105  // play a playlist address
+};
+
+// How Send sends: on its way with the answer to its handler later, or
+// waiting here until the answer has been handled.
+enum TSendMode { smWait = 0, smThreaded = 1 };
 
 // The object that sends a command, as Send sees it: an action whose help
 // keyword carries a command code of the command table (commands 0, 31, 35
@@ -12,16 +46,20 @@ public:
 };
 
 // What Send writes on the window: the hint text of the volume slider
-// scTB_Volume. The main window installs itself with setVolumeHintView; without
-// a view the hint is not written.
+// scTB_Volume.
 class IVolumeHintView {
 public:
     virtual ~IVolumeHintView() = default;
     virtual void setVolumeHint(const QString& hint) = 0;
 };
 
-void setVolumeHintView(IVolumeHintView* view);
-IVolumeHintView* volumeHintView();
+// Where what a command brings back goes, handed in by the sender: the
+// handler of the answer, and the view that shows the volume being set. Either
+// may be empty: the answer is dropped, the hint not written.
+struct TSendTargets {
+    AnswerHandlerRef handler;
+    IVolumeHintView* volumeHint = nullptr;
+};
 
 // Builds the request of command number `nCommand` for the family of the
 // player entry `sPlayer` (empty: the active player) and sends it: with
@@ -30,4 +68,5 @@ IVolumeHintView* volumeHintView();
 // read a help keyword. Nothing is sent when the command builds neither path
 // nor payload for that family. A failure is logged as "Send: " and the
 // exception's text; Send never throws. Main thread only.
-void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer = {});
+void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer = {},
+          const TSendTargets& targets = {});

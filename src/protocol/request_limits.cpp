@@ -25,3 +25,17 @@ int timeoutForRoute(int route) {
             return limits().commandTimeoutMs;
     }
 }
+
+int timeoutForCommand(int nCommand) {
+    switch (nCommand) {
+        case 61:
+        case 100:
+        case 102:
+        case 103:
+        case 104:
+        case 105:
+            return limits().openTimeoutMs;
+        default:
+            return limits().commandTimeoutMs;
+    }
+}

@@ -11,8 +11,11 @@ enum TRequestMethod { rmGet = 0, rmPost = 10 };
 // a whole request, from its start on the wire to the end of its answer.
 struct TRequestLimits {
     int commandTimeoutMs = 5000;  // commands, status polls, Send_Get
-    int probeTimeoutMs = 1500;    // discovery probes (routes 1 to 3)
-    int pushTimeoutMs = 2000;     // the status push (route 10)
+    // A player answers an open command (61, 100 to 105) only once playback
+    // has started, or after its own 20 s time-out; the request waits longer.
+    int openTimeoutMs = 25000;
+    int probeTimeoutMs = 1500;  // discovery probes (routes 1 to 3)
+    int pushTimeoutMs = 2000;   // the status push (route 10)
     // Qt's network manager opens at most six connections to one host; a
     // request beyond them would wait inside it with its time-out running.
     int maxCommandsInFlight = 6;              // routes 0 and 10; the rest wait in order
@@ -31,3 +34,6 @@ void setRequestLimits(const TRequestLimits& limits);
 
 // The time-out of a request on `route`.
 int timeoutForRoute(int route);
+// The time-out of the request of command number `nCommand`: the open
+// commands wait openTimeoutMs, every other command commandTimeoutMs.
+int timeoutForCommand(int nCommand);

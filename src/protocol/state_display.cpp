@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The last two characters of "0" and the number's digits.
-QString twoDigits(int value) { return (u"0"_s + QString::number(value)).right(2); }
+QString twoDigits(int value) { return QString(u"0"_s + QString::number(value)).right(2); }
 
 }  // namespace
 

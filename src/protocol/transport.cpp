@@ -24,8 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-IAnswerHandler* g_answerHandler = nullptr;
-
 QString failureMessage(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -45,14 +43,16 @@ public:
     QString sUrl_All;            // the whole URL requested
     QString sTextMemo;           // the answer text of a GET
     int n_ThMetod = rmGet;
+    AnswerHandlerRef handler;
+    int timeoutMs = 0;  // 0: the route's
     QUrl url;
     THttpExchange* exchange = nullptr;
 
     bool isProbe() const { return nSend_Par >= rrDuneStatus && nSend_Par <= rrZappitiStatus; }
 
-    // Hands the answer to the handler of its route, while a window takes answers.
+    // Hands the answer to the handler of its route, while the handler lives.
     void Deliver() {
-        IAnswerHandler* handler = answerHandler();
+        const std::shared_ptr<IAnswerHandler> handler = this->handler.lock();
         if (handler == nullptr) {
             return;
         }
@@ -140,7 +140,11 @@ private:
 
     void start(TRequestJob* job) {
         m_running.insert(job);
-        Main_Settings.s_Error_HTTP.clear();
+        // The activity icon speaks of the player: the status push (route 10)
+        // neither clears nor sets its error code.
+        if (job->nSend_Par != rrNone) {
+            Main_Settings.s_Error_HTTP.clear();
+        }
         if (job->n_ThMetod != rmGet && job->n_ThMetod != rmPost) {
             // Sends nothing, but still hands over after the caller has returned.
             QMetaObject::invokeMethod(
@@ -155,8 +159,8 @@ private:
         } else {
             Set_Line(224);
         }
-        job->exchange =
-            new THttpExchange(m_manager, job->url, job->n_ThMetod, body, timeoutForRoute(job->nSend_Par), job);
+        job->exchange = new THttpExchange(m_manager, job->url, job->n_ThMetod, body,
+                                          job->timeoutMs > 0 ? job->timeoutMs : timeoutForRoute(job->nSend_Par), job);
         connect(job->exchange, &THttpExchange::finished, this, [this, job]() { complete(job); });
         job->exchange->start();
     }
@@ -166,7 +170,9 @@ private:
         bool deliver = true;
         if (job->n_ThMetod == rmPost) {
             if (!failure.isEmpty()) {
-                Main_Settings.s_Error_HTTP = u"5008"_s;
+                if (job->nSend_Par != rrNone) {
+                    Main_Settings.s_Error_HTTP = u"5008"_s;
+                }
                 TRequestJob::Log_Error(u"Error: [5008] ["_s + job->sUrl_All + u"] ["_s + failure + u']');
             }
             Set_Line(335);
@@ -175,7 +181,9 @@ private:
                 Set_Line(228);
                 job->sTextMemo = answerText(job->exchange->answer());
             } else {
-                Main_Settings.s_Error_HTTP = u"5010"_s;
+                if (job->nSend_Par != rrNone) {
+                    Main_Settings.s_Error_HTTP = u"5010"_s;
+                }
                 if (job->nSend_Par == rrLoadMemo || job->nSend_Par == rrNone) {
                     TRequestJob::Log_Error(u"Error: [5010] ["_s + job->sUrl_All + u"] ["_s + failure + u']');
                 }
@@ -200,12 +208,8 @@ private:
 
 }  // namespace
 
-void setAnswerHandler(IAnswerHandler* handler) { g_answerHandler = handler; }
-
-IAnswerHandler* answerHandler() { return g_answerHandler; }
-
 void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, int nSend_Par, int n_ThMetod,
-            int nLog) {
+            int nLog, const AnswerHandlerRef& handler, int timeoutMs) {
     if (nLog == 1) {
         Set_Module(u"ThSend"_s, 93);
     }
@@ -214,7 +218,7 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
     }
     const QString sHost = u"http://"_s + sAddress;
     const bool isPush = nSend_Par == rrNone;
-    const QString sUrl_All = isPush ? sHost + sPath : sHost + sPath + Url_Encode(sPayload);
+    const QString sUrl_All = isPush ? QString(sHost + sPath) : QString(sHost + sPath + Url_Encode(sPayload));
     if (nLog == 1) {
         Set_Module(u"ThSend"_s, 122);
         Add_Log(u"Url: ["_s + sUrl_All + u']');
@@ -230,6 +234,8 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
         job->sUrl = isPush ? sPayload : sPath;
         job->sUrl_All = sUrl_All;
         job->n_ThMetod = n_ThMetod;
+        job->handler = handler;
+        job->timeoutMs = timeoutMs;
         try {
             job->url = requestUrl(sHost, sPath, isPush ? QString() : sPayload);
         } catch (...) {
@@ -245,7 +251,8 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
     }
 }
 
-void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload) {
+void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload, const AnswerHandlerRef& handler,
+              int timeoutMs) {
     Set_Module(u"Send_Get"_s, 412);
     if (sAddress.isEmpty()) {
         return;
@@ -260,7 +267,7 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
             throw EHttpRequestError(u"No event loop to run the request"_s);
         }
         THttpExchange exchange(transport->manager(), requestUrl(sHost, sPath, sPayload), rmGet, {},
-                               requestLimits().commandTimeoutMs);
+                               timeoutMs > 0 ? timeoutMs : requestLimits().commandTimeoutMs);
         QEventLoop loop;
         QObject::connect(&exchange, &THttpExchange::finished, &loop, &QEventLoop::quit);
         exchange.start();
@@ -270,9 +277,9 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
         if (!exchange.failure().isEmpty()) {
             throw EHttpRequestError(exchange.failure());
         }
-        if (IAnswerHandler* handler = answerHandler()) {
+        if (const std::shared_ptr<IAnswerHandler> taker = handler.lock()) {
             Set_Line(432);
-            handler->LoadMemo(sHost, sPath, answerText(exchange.answer()));
+            taker->LoadMemo(sHost, sPath, answerText(exchange.answer()));
         }
     } catch (const std::exception& e) {
         Main_Settings.s_Error_HTTP = u"5011"_s;

@@ -29,6 +29,9 @@ QByteArray encodeEach(const QString& text, Plain plain) {
         const qsizetype length = codePointLength(text, i);
         if (const char kept = plain(i)) {
             out += kept;
+        } else if (const char16_t unit = text[i].unicode(); length == 1 && unit >= 0xDC80 && unit <= 0xDCFF) {
+            // A file-name byte that is no UTF-8 travels as itself (file_name_codec.h).
+            appendEscaped(out, uchar(unit - 0xDC00));
         } else {
             for (const char byte : QStringView(text).sliced(i, length).toUtf8()) {
                 appendEscaped(out, uchar(byte));

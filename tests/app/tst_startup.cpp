@@ -1,6 +1,7 @@
 // Runs the real program: the single-instance rule, its three roads and the
 // settings saved when the session asks it to end.
 #include "ini_document.h"
+#include "player_emulator.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,6 +30,8 @@ class TestStartup : public QObject {
         env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"run"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        // The program's built-in server stays on loopback.
+        env.insert(u"QARN_TEST_LOCAL_IP"_s, u"127.0.0.1"_s);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(m_exe, args);
@@ -72,6 +75,25 @@ class TestStartup : public QObject {
         QFile file(iniPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+
+    // A media file as the file manager gives it on a GVFS share folder.
+    QString sharedFilm() const {
+        const QString folder = m_dir->filePath(u"gvfs/smb-share:server=127.0.0.1,share=media"_s);
+        QDir().mkpath(folder);
+        QFile film(folder + u"/Film 1.mkv"_s);
+        return film.open(QIODevice::WriteOnly) ? film.fileName() : QString();
+    }
+    static QList<QByteArray> opens(const emulator::PlayerEmulator& player) {
+        QList<QByteArray> found;
+        for (const QByteArray& line : player.requestLines()) {
+            if (line.contains("start_file_playback")) {
+                found << line;
+            }
+        }
+        return found;
+    }
+    static constexpr char kFilmOpen[] =
+        "GET /cgi-bin/do?cmd=start_file_playback&media_url=smb://127.0.0.1/media/Film%201.mkv HTTP/1.1";
 
 private Q_SLOTS:
     void init() {
@@ -126,6 +148,55 @@ private Q_SLOTS:
         QCOMPARE(saved.value(u"F_Main_Control", u"Width"), u"431"_s);
         QCOMPARE(saved.value(u"Settings", u"Show_Control"), u"On"_s);
         QCOMPARE(saved.value(u"Joystick", u"B_SELECT"), u"B7"_s);
+    }
+
+    // The file manager's entry used while the program runs: the second
+    // process opens the path on the active player and ends; the window is
+    // not touched.
+    void windowlessOpenWhileTheWindowRuns() {
+        emulator::PlayerEmulator player(emulator::Family::Dune);
+        QVERIFY(player.listen());
+        writeIni(u"[Players]\nActive_Player=Dune HD [127.0.0.1:"_s + QString::number(player.port()) +
+                 u"]\n[Settings]\nShow_Control=On\n"_s);
+        QProcess* first = startWindow();
+        QVERIFY(first);
+        const QByteArray before = readIni();
+        const QString film = sharedFilm();
+        QProcess* second = start({film, u"PLAY"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 40000);
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(opens(player), QList<QByteArray>{kFilmOpen});
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(readIni(), before);
+    }
+
+    // A first start with a path opens it while the window comes up.
+    void firstStartWithAPathOpensIt() {
+        emulator::PlayerEmulator player(emulator::Family::Dune);
+        QVERIFY(player.listen());
+        const QString entry = u"Dune HD [127.0.0.1:"_s + QString::number(player.port()) + u']';
+        writeIni(u"[Players]\nPlayers="_s + entry + u"|\nActive_Player="_s + entry +
+                 u"\n[Settings]\nShow_Control=On\n"_s);
+        QVERIFY(startWindow({sharedFilm()}));
+        QTRY_COMPARE_WITH_TIMEOUT(opens(player).size(), 1, 30000);
+        QCOMPARE(opens(player), QList<QByteArray>{kFilmOpen});
+    }
+
+    // No player at the address: the window-less process still ends.
+    void windowlessOpenWithADeadPlayerEnds() {
+        quint16 port = 0;
+        {
+            emulator::PlayerEmulator gone(emulator::Family::Dune);
+            QVERIFY(gone.listen());
+            port = gone.port();
+        }
+        writeIni(u"[Players]\nActive_Player=Dune HD [127.0.0.1:"_s + QString::number(port) +
+                 u"]\n[Settings]\nShow_Control=Off\n"_s);
+        QProcess* process = start({sharedFilm(), u"PLAY"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 40000);
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
     }
 
     void roads_data() {

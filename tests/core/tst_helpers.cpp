@@ -106,6 +106,25 @@ private Q_SLOTS:
         }
     }
 
+    void divideHalfEven_data() {
+        QTest::addColumn<qint64>("numerator");
+        QTest::addColumn<qint64>("denominator");
+        QTest::addColumn<qint64>("quotient");
+        QTest::newRow("half down to even") << qint64(2250) << qint64(100) << qint64(22);
+        QTest::newRow("half up to even") << qint64(2350) << qint64(100) << qint64(24);
+        QTest::newRow("below half") << qint64(2249) << qint64(100) << qint64(22);
+        QTest::newRow("above half") << qint64(2251) << qint64(100) << qint64(23);
+        QTest::newRow("negative half to even") << qint64(-2350) << qint64(100) << qint64(-24);
+        QTest::newRow("negative above half") << qint64(-2251) << qint64(100) << qint64(-23);
+        QTest::newRow("beyond int") << qint64(100) * 3'000'000'000LL << qint64(100) << qint64(3'000'000'000LL);
+    }
+    void divideHalfEven() {
+        QFETCH(qint64, numerator);
+        QFETCH(qint64, denominator);
+        QFETCH(qint64, quotient);
+        QCOMPARE(Divide_Half_Even(numerator, denominator), quotient);
+    }
+
     void addLastChar_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");

@@ -12,8 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const STWhatSave kWhat = TWhatSave::size | TWhatSave::location | TWhatSave::state;
-
 // A window that is only a record, for the store's placement keys.
 class FakeWindow final : public IPlacedWindow {
 public:
@@ -51,8 +49,8 @@ class TestSettingsStore : public QObject {
 private Q_SLOTS:
     void defaultsWithoutFile() {
         QTemporaryDir dir;
-        const TWinRestorer store(dir.filePath(u"qarn.ini"_s), kWhat);
-        const TSettings s = store.Restore(nullptr, kWhat);
+        const TWinRestorer store(dir.filePath(u"qarn.ini"_s), kWhatSave);
+        const TSettings s = store.Restore(nullptr, kWhatSave);
         QCOMPARE(s.s_Players, u"Dune"_s);
         QCOMPARE(s.s_ActivePlayer, u"Dune"_s);
         QCOMPARE(s.s_ActivePage, u"Control"_s);
@@ -77,14 +75,14 @@ private Q_SLOTS:
     void firstSaveWritesSectionsInOrder() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"qarn.ini"_s);
-        TWinRestorer store(path, kWhat);
+        TWinRestorer store(path, kWhatSave);
         FakeWindow main(u"F_Main_Control"_s, true);
         FakeWindow log(u"F_Log"_s, false);
         store.addWindow(&main);
         store.addWindow(&log);
-        TSettings s = store.Restore(nullptr, kWhat);
+        TSettings s = store.Restore(nullptr, kWhatSave);
         s.n_Cnt_Press = 7;
-        store.Save(nullptr, kWhat, s);
+        store.Save(nullptr, kWhatSave, s);
 
         const QStringList lines = readText(path).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.mid(0, 6), (QStringList{u"[F_Main_Control]"_s, u"Width=431"_s, u"Height=698"_s, u"Top=20"_s,
@@ -127,13 +125,13 @@ private Q_SLOTS:
             u"Count_Press=not a number\n"_s;
         writeText(path, user);
 
-        TWinRestorer store(path, kWhat);
-        const TSettings s = store.Restore(nullptr, kWhat);
+        TWinRestorer store(path, kWhatSave);
+        const TSettings s = store.Restore(nullptr, kWhatSave);
         QCOMPARE(s.s_Players, players);   // read whole, not cut at 2047 characters
         QCOMPARE(s.s_Show_Log, u"on"_s);  // values come back as written
         QCOMPARE(s.s_IP_scan_end, u"192.168.1.200 ; my range"_s);
         QCOMPARE(s.n_Cnt_Press, 0);
-        store.Save(nullptr, kWhat, s);
+        store.Save(nullptr, kWhatSave, s);
 
         const QStringList after = readText(path).split(u'\n');
         for (const QString& line : user.split(u'\n')) {
@@ -144,7 +142,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(after.indexOf(u"MyNote=keep"_s), 6);  // still in its place
-        QCOMPARE(TWinRestorer(path, kWhat).Restore(nullptr, kWhat).s_Players, players);
+        QCOMPARE(TWinRestorer(path, kWhatSave).Restore(nullptr, kWhatSave).s_Players, players);
     }
 
     void countPressReading_data() {
@@ -163,18 +161,18 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"qarn.ini"_s);
         writeText(path, u"[Settings]\nCount_Press="_s + text + u'\n');
-        QCOMPARE(TWinRestorer(path, kWhat).Restore(nullptr, kWhat).n_Cnt_Press, expected);
+        QCOMPARE(TWinRestorer(path, kWhatSave).Restore(nullptr, kWhatSave).n_Cnt_Press, expected);
     }
 
     void emptiedValuesStayEmpty() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"qarn.ini"_s);
-        TWinRestorer store(path, kWhat);
-        TSettings s = store.Restore(nullptr, kWhat);
+        TWinRestorer store(path, kWhatSave);
+        TSettings s = store.Restore(nullptr, kWhatSave);
         s.s_Players.clear();
         s.s_BTN_SELECT.clear();
-        store.Save(nullptr, kWhat, s);
-        const TSettings back = store.Restore(nullptr, kWhat);
+        store.Save(nullptr, kWhatSave, s);
+        const TSettings back = store.Restore(nullptr, kWhatSave);
         QVERIFY(back.s_Players.isEmpty());
         QVERIFY(back.s_BTN_SELECT.isEmpty());
     }
@@ -185,7 +183,7 @@ private Q_SLOTS:
         writeText(path,
                   u"[F_Log]\nWidth=500\nHeight=400\nTop=5\nLeft=6\nWindowState=1\n"
                   u"[F_Main_Control]\nWidth=440\nWindowState=7\n"_s);
-        TWinRestorer store(path, kWhat);
+        TWinRestorer store(path, kWhatSave);
 
         FakeWindow log(u"F_Log"_s, false);
         store.Restore_Section(nullptr, log);
@@ -211,9 +209,9 @@ private Q_SLOTS:
     void saveFailureGoesToTheCaller() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"gone/qarn.ini"_s);
-        TWinRestorer store(path, kWhat);
+        TWinRestorer store(path, kWhatSave);
         try {
-            store.Save(nullptr, kWhat, TSettings());
+            store.Save(nullptr, kWhatSave, TSettings());
             QFAIL("no error");
         } catch (const EIniWriteError& e) {
             QCOMPARE(QString::fromUtf8(e.what()), u"Unable to write to "_s + path);

@@ -47,11 +47,11 @@ struct HandlerCall {
     QString text;
 };
 
-// The window's answer handlers, recording; installed while it lives.
+// The answer handlers, recording. ref() is what a request takes: it stays
+// good while the recorder lives.
 class RecordingHandler final : public IAnswerHandler {
 public:
-    RecordingHandler() { setAnswerHandler(this); }
-    ~RecordingHandler() override { setAnswerHandler(nullptr); }
+    AnswerHandlerRef ref() const { return m_self; }
 
     void LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) override {
         record({QStringLiteral("LoadMemo"), sHost, sUrl, sText});
@@ -70,6 +70,9 @@ public:
     bool failNext = false;  // the next handler call throws after recording
 
 private:
+    // Owns nothing: the recorder lives on the test's stack.
+    std::shared_ptr<IAnswerHandler> m_self{this, [](IAnswerHandler*) {}};
+
     void record(const HandlerCall& call) {
         calls << call;
         if (std::exchange(failNext, false)) {

@@ -1,4 +1,5 @@
 #include "answer_parsing.h"
+#include "answer_reader.h"
 #include "main_settings.h"
 #include "ordered_json.h"
 #include "player_emulator.h"
@@ -44,24 +45,6 @@ public:
     int appliedDelay = 0;
 };
 
-// Forwards the transport's general answers to LoadMemo, as the window does.
-class ForwardingHandler final : public IAnswerHandler {
-public:
-    explicit ForwardingHandler(IAnswerView& view) : m_view(view) { setAnswerHandler(this); }
-    ~ForwardingHandler() override { setAnswerHandler(nullptr); }
-    void LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) override {
-        ++answers;
-        ::LoadMemo(m_view, sHost, sUrl, sText);
-    }
-    void DuneStatus(const QString&, const QString&) override {}
-    void ZidooStatus(const QString&, const QString&) override {}
-    void ZippitiStatus(const QString&, const QString&) override {}
-    int answers = 0;
-
-private:
-    IAnswerView& m_view;
-};
-
 QString duneXml(const QList<std::pair<QString, QString>>& params) {
     QString text;
     for (const auto& [name, value] : params) {
@@ -92,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(value.members.at(0).first, u"z"_s);  // document order, not sorted
         QCOMPARE(value.toCompactText(), u"{\"z\":1,\"a\":{\"t\":\"say \\\"hi\\\" é\",\"n\":[1,-2.5e3,true,null]}}"_s);
         for (const QString& bad : {u""_s, u"{"_s, u"{\"a\":}"_s, u"[1,]"_s, u"{} x"_s, u"01"_s, u"{'a':1}"_s,
-                                   QString(300, u'[') + QString(300, u']')}) {
+                                   QString(QString(300, u'[') + QString(300, u']'))}) {
             QVERIFY_THROWS_EXCEPTION(EJsonError, Parse_Json(bad));
         }
     }
@@ -282,18 +265,27 @@ private Q_SLOTS:
         QVERIFY(zidoo.listen());
         usePlayer(pfZidoo, u"Zidoo Z9X ["_s + zidoo.hostAndPort() + u']');
         RecordingView view;
-
-        LoadMemo(view, {}, u"/ZidooMusicControl/getPlayStatus"_s, u"{\"status\":200,\"isPlay\":false}"_s);
+        // The parser names the next request and its owner sends it, as the
+        // window's answer reader does; here without a handler, so that the
+        // player's answers end the chain.
+        std::optional<int> next =
+            LoadMemo(view, {}, u"/ZidooMusicControl/getPlayStatus"_s, u"{\"status\":200,\"isPlay\":false}"_s);
+        QCOMPARE(next, std::optional<int>(6));
         QVERIFY(view.calls.isEmpty());  // no delay, no display, no push
         QCOMPARE(Main_Settings.s_Playback_State, u""_s);
+        Send(nullptr, *next, {}, 1);
         QTRY_COMPARE(zidoo.requestCount(), 1);
         QCOMPARE(zidoo.requestLines().at(0), QByteArray("GET /ZidooVideoPlay/getPlayStatus HTTP/1.1"));
 
-        LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s, u"{\"status\":404}"_s);
+        next = LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s, u"{\"status\":404}"_s);
+        QCOMPARE(next, std::optional<int>(7));
+        Send(nullptr, *next, {}, 1);
         QTRY_COMPARE(zidoo.requestCount(), 2);
         QCOMPARE(zidoo.requestLines().at(1), QByteArray("GET /ZidooControlCenter/getModel HTTP/1.1"));
         QTRY_COMPARE(pendingRequestCount(), 0);
         QCOMPARE(zidoo.requestCount(), 2);  // exactly one request each
+        // A successful answer asks for nothing more.
+        QCOMPARE(LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s, u"{\"status\":200}"_s), std::nullopt);
     }
 
     // Each emulated family's status answer, fetched through the transport,
@@ -317,9 +309,10 @@ private Q_SLOTS:
         const QString words[] = {u"Dune"_s, u"Zidoo"_s, u"Zappiti"_s};
         usePlayer(family, words[family] + u" ["_s + player.hostAndPort() + u']');
         RecordingView view;
-        ForwardingHandler handler(view);
+        // Reads the answers and sends what they ask for next, as the window does.
+        const auto reader = std::make_shared<TAnswerReader>(view);
         LogCapture log;
-        Send(nullptr, 5, {}, 1);
+        Send(nullptr, 5, {}, 1, {}, {reader, nullptr});
         QTRY_COMPARE(Main_Settings.s_Player_State, playerState);
         QTRY_COMPARE(pendingRequestCount(), 0);
         QCOMPARE(Main_Settings.s_Code_Status, u"200"_s);

@@ -117,9 +117,8 @@ const char* const kFamilyNames[] = {"Dune", "Zidoo", "Zappiti"};
 
 class VolumeHint final : public IVolumeHintView {
 public:
-    VolumeHint() { setVolumeHintView(this); }
-    ~VolumeHint() override { setVolumeHintView(nullptr); }
     void setVolumeHint(const QString& hint) override { hints << hint; }
+    TSendTargets targets() { return {{}, this}; }
     QStringList hints;
 };
 
@@ -137,8 +136,9 @@ private:
         return names[family] + u" ["_s + m_players[family]->hostAndPort() + u']';
     }
     // Sends and returns the request lines the family's player received.
-    QList<QByteArray> sent(int family, const ISendingAction* action, int command, const QString& param, int mode = 1) {
-        Send(action, command, param, mode, entry(family));
+    QList<QByteArray> sent(int family, const ISendingAction* action, int command, const QString& param, int mode = 1,
+                           const TSendTargets& targets = {}) {
+        Send(action, command, param, mode, entry(family), targets);
         if (!QTest::qWaitFor([]() { return pendingRequestCount() == 0; }, kWait)) {
             return {"requests still pending"};
         }
@@ -207,7 +207,7 @@ private Q_SLOTS:
     void synchronousDispatch() {
         RecordingHandler handler;
         const FakeAction action(u"5040"_s);
-        Send(&action, 0, {}, 0, entry(0));
+        Send(&action, 0, {}, 0, entry(0), {handler.ref(), nullptr});
         QCOMPARE(handler.calls.size(), 1);
         QCOMPARE(handler.calls.first().url, u"/cgi-bin/do?cmd=ir_code&ir_code="_s);
         QCOMPARE(m_players[0]->requestLines(),
@@ -308,9 +308,9 @@ private Q_SLOTS:
         VolumeHint view;
         LogCapture log;
         const FakeAction action(u"5040"_s);
-        Send(&action, 0, {}, 1, u"Dune TestBox"_s);
-        Send(&action, 5, {}, 0, u"Zidoo ]127.0.0.1["_s);
-        Send(&action, 30, u"40"_s, 1, u"Zappiti"_s);
+        Send(&action, 0, {}, 1, u"Dune TestBox"_s, view.targets());
+        Send(&action, 5, {}, 0, u"Zidoo ]127.0.0.1["_s, view.targets());
+        Send(&action, 30, u"40"_s, 1, u"Zappiti"_s, view.targets());
         QCOMPARE(pendingRequestCount(), 0);
         QVERIFY(log.lines.isEmpty());
         QCOMPARE(view.hints, QStringList({u"40%"_s}));  // the hint is written before anything else
@@ -319,9 +319,10 @@ private Q_SLOTS:
     void volumeHintForEveryFamily() {
         VolumeHint view;
         Main_Settings.s_Player_State = u"ZidooVideoPlay"_s;
-        QCOMPARE(sent(1, nullptr, 30, u"35"_s), QList<QByteArray>({"GET /ZidooVideoPlay/seekTo?positon=35 HTTP/1.1"}));
-        sent(0, nullptr, 30, u"0"_s);
-        sent(2, nullptr, 30, u"100"_s);
+        QCOMPARE(sent(1, nullptr, 30, u"35"_s, 1, view.targets()),
+                 QList<QByteArray>({"GET /ZidooVideoPlay/seekTo?positon=35 HTTP/1.1"}));
+        sent(0, nullptr, 30, u"0"_s, 1, view.targets());
+        sent(2, nullptr, 30, u"100"_s, 1, view.targets());
         QCOMPARE(view.hints, QStringList({u"35%"_s, u"0%"_s, u"100%"_s}));
     }
 };

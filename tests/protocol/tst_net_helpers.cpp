@@ -58,6 +58,25 @@ private Q_SLOTS:
         QCOMPARE(Get_Local_IP(), u"10.1.2.3"_s);
     }
 
+    // Tests and the demo name a loopback address for a separate process;
+    // anything else in the variable gives no address at all.
+    void localAddressForTests_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("loopback") << QByteArray("127.0.0.1") << u"127.0.0.1"_s;
+        QTest::newRow("other loopback") << QByteArray("127.0.0.9") << u"127.0.0.9"_s;
+        QTest::newRow("not loopback") << QByteArray("10.0.0.1") << QString();
+        QTest::newRow("no address") << QByteArray("here") << QString();
+    }
+    void localAddressForTests() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, address);
+        qputenv("QARN_TEST_LOCAL_IP", value);
+        const QString local = Get_Local_IP();
+        qunsetenv("QARN_TEST_LOCAL_IP");
+        QCOMPARE(local, address);
+    }
+
     void sharePath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("mapped");

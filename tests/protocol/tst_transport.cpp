@@ -127,7 +127,7 @@ private Q_SLOTS:
         answer.status = 302;
         answer.extraHeaders = "Location: /elsewhere\r\n";
         m_player->setCannedAnswer(answer);
-        ThSend(m_address, u"/moved"_s, {}, rrLoadMemo, rmGet, 0);
+        ThSend(m_address, u"/moved"_s, {}, rrLoadMemo, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(m_player->requestLines(), QList<QByteArray>({getLine("/moved")}));
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5010"_s);
@@ -154,9 +154,11 @@ private Q_SLOTS:
         answer.body = "\xEF\xBB\xBF<r>\na\xC3\xA9\rb";
         m_player->setCannedAnswer(answer);
         Main_Settings.s_Error_HTTP = u"5010"_s;
-        ThSend(m_address, u"/p?q="_s, u"x y"_s, route, rmGet, 0);
+        ThSend(m_address, u"/p?q="_s, u"x y"_s, route, rmGet, 0, handler.ref());
         waitIdle();
-        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        // Route 10 belongs to the status push, which leaves the player's
+        // error code alone.
+        QCOMPARE(Main_Settings.s_Error_HTTP, route == rrNone ? u"5010"_s : QString());
         if (handlerName.isEmpty()) {
             QVERIFY(handler.calls.isEmpty());
             return;
@@ -183,8 +185,8 @@ private Q_SLOTS:
         RecordingHandler handler;
         LogCapture log;
         Main_Settings.s_Error_HTTP = u"5008"_s;
-        ThSend(QString(), u"/a"_s, u"b"_s, rrLoadMemo, rmGet, 1);
-        Send_Get(QString(), u"/a"_s, u"b"_s);
+        ThSend(QString(), u"/a"_s, u"b"_s, rrLoadMemo, rmGet, 1, handler.ref());
+        Send_Get(QString(), u"/a"_s, u"b"_s, handler.ref());
         QCOMPARE(pendingRequestCount(), 0);
         QTest::qWait(50);
         QCOMPARE(m_player->requestCount(), 0);
@@ -223,7 +225,7 @@ private Q_SLOTS:
         QFETCH(int, route);
         QFETCH(QString, message);
         TRequestLimits limits;
-        limits.commandTimeoutMs = 1000;
+        limits.commandTimeoutMs = 1000;  // time for a 10 MB answer to pass the size bound
         limits.probeTimeoutMs = 1000;
         std::optional<ScopedLimits> shortTimeouts(limits);
         RecordingHandler handler;
@@ -234,7 +236,7 @@ private Q_SLOTS:
         m_player->setFault(fault);
         const QString address = kind < 0 ? u"127.0.0.1:"_s + QString::number(closedPort()) : m_address;
 
-        ThSend(address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        ThSend(address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5010"_s);
         QVERIFY(handler.calls.isEmpty());
@@ -250,7 +252,7 @@ private Q_SLOTS:
 
         shortTimeouts.reset();
         m_player->clearFault();
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         QCOMPARE(handler.calls.size(), 1);
@@ -262,13 +264,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("404") << int(Fault::HttpError) << u"HTTP/1.1 404 Not Found"_s;
         QTest::newRow("garbage") << int(Fault::Garbage) << QString();
-        QTest::newRow("never answers") << int(Fault::NoAnswer) << u"No complete answer within 1000 ms"_s;
+        QTest::newRow("never answers") << int(Fault::NoAnswer) << u"No complete answer within 300 ms"_s;
     }
     void synchronousFailure() {
         QFETCH(int, kind);
         QFETCH(QString, message);
         TRequestLimits limits;
-        limits.commandTimeoutMs = 1000;
+        limits.commandTimeoutMs = 300;
         std::optional<ScopedLimits> shortTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
@@ -279,9 +281,9 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        Send_Get(m_address, u"/cgi-bin/do?cmd=get_text"_s, u"a b"_s);
+        Send_Get(m_address, u"/cgi-bin/do?cmd=get_text"_s, u"a b"_s, handler.ref());
         // Never much longer than the time-out, however the player behaves.
-        QVERIFY2(clock.elapsed() < 1000 + 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 300 + 5000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
         QVERIFY(handler.calls.isEmpty());
         QCOMPARE(log.lines.size(), 2);
@@ -291,16 +293,26 @@ private Q_SLOTS:
 
         shortTimeouts.reset();
         m_player->clearFault();
-        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {}, handler.ref());
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         QCOMPARE(handler.calls.size(), 1);
         QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
     }
 
+    // An answer whose handler has gone by the time it arrives is dropped.
+    void answerAfterItsHandlerIsGoneIsDropped() {
+        auto handler = std::make_unique<RecordingHandler>();
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 0, handler->ref());
+        handler.reset();
+        waitIdle();
+        QCOMPARE(m_player->requestCount(), 1);
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+    }
+
     // The answer is handled before Send_Get returns.
     void synchronousAnswerIsHandledBeforeReturn() {
         RecordingHandler handler;
-        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {}, handler.ref());
         QCOMPARE(handler.calls.size(), 1);
         QCOMPARE(handler.calls.first().url, u"/cgi-bin/do?cmd=status"_s);
         QCOMPARE(handler.calls.first().host, u"http://"_s + m_address);
@@ -310,7 +322,7 @@ private Q_SLOTS:
         RecordingHandler handler;
         handler.failNext = true;
         LogCapture log;
-        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {});
+        Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {}, handler.ref());
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
         QCOMPARE(log.startingWith(u"Error: [5011] [handler failed]"_s).size(), 1);
     }
@@ -327,11 +339,11 @@ private Q_SLOTS:
         RecordingHandler handler;
         handler.failNext = true;
         LogCapture log;
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(log.lines, logged ? QStringList({u"Error: [5065] [handler failed]"_s}) : QStringList());
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0);
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(handler.calls.size(), 2);
     }
@@ -343,7 +355,7 @@ private Q_SLOTS:
         answer.body = "Ok";
         m_player->setCannedAnswer(answer);
         const QString body = u"<path>\\\\NAS\\Films\\\u00E9t\u00E9 & co.mkv</path>"_s;
-        ThSend(m_address, u"/?TEXT"_s, body, rrNone, rmPost, 1);
+        ThSend(m_address, u"/?TEXT"_s, body, rrNone, rmPost, 1, handler.ref());
         waitIdle();
         const emulator::RecordedRequest request = m_player->requests().value(0);
         QCOMPARE(request.requestLine, QByteArray("POST /?TEXT HTTP/1.1"));
@@ -355,13 +367,22 @@ private Q_SLOTS:
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
     }
 
+    // A failed push is logged, but the error code speaks of the player: the
+    // push neither sets nor clears it.
+    void failedStatusPush_data() {
+        QTest::addColumn<QString>("playerError");
+        QTest::newRow("player fine") << QString();
+        QTest::newRow("player failed") << u"5010"_s;
+    }
     void failedStatusPush() {
+        QFETCH(QString, playerError);
         RecordingHandler handler;
         LogCapture log;
+        Main_Settings.s_Error_HTTP = playerError;
         const QString address = u"127.0.0.1:"_s + QString::number(closedPort());
-        ThSend(address, u"/?TEXT"_s, u"<a>1</a>"_s, rrNone, rmPost, 1);
+        ThSend(address, u"/?TEXT"_s, u"<a>1</a>"_s, rrNone, rmPost, 1, handler.ref());
         waitIdle();
-        QCOMPARE(Main_Settings.s_Error_HTTP, u"5008"_s);
+        QCOMPARE(Main_Settings.s_Error_HTTP, playerError);
         const QStringList errors = log.startingWith(u"Error: "_s);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(u"Error: [5008] [http://"_s + address + u"/?TEXT] ["_s),
@@ -434,10 +455,10 @@ private Q_SLOTS:
     // request's own start, not from the time it waited behind the others.
     void timeOutCountsFromTheRequestsStart() {
         TRequestLimits limits;
-        limits.commandTimeoutMs = 1500;
+        limits.commandTimeoutMs = 750;
         ScopedLimits bounded(limits);
         Fault slow;
-        slow.delayMs = 800;
+        slow.delayMs = 400;  // two rounds of six take longer than one time-out
         m_player->setFault(slow);
         LogCapture log;
         for (int i = 0; i < 12; ++i) {
@@ -467,7 +488,7 @@ private Q_SLOTS:
     void probesHaveTheirOwnQueue() {
         TRequestLimits limits;
         limits.maxProbesInFlight = 1;
-        limits.probeTimeoutMs = 2000;
+        limits.probeTimeoutMs = 1000;
         ScopedLimits bounded(limits);
         PlayerEmulator silent(emulator::Family::Zidoo);
         QVERIFY(silent.listen());
@@ -476,9 +497,9 @@ private Q_SLOTS:
         silent.setFault(fault);
         RecordingHandler handler;
         for (int i = 0; i < 3; ++i) {
-            ThSend(silent.hostAndPort(), u"/ZidooControlCenter/getModel"_s, {}, rrZidooStatus, rmGet, 0);
+            ThSend(silent.hostAndPort(), u"/ZidooControlCenter/getModel"_s, {}, rrZidooStatus, rmGet, 0, handler.ref());
         }
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 0);
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 0, handler.ref());
         QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 1, kWait);
         QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
         QVERIFY(pendingRequestCount() >= 1);  // the probes still wait for their turn

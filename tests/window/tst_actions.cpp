@@ -8,8 +8,10 @@
 #include "monitor_power.h"
 #include "pad_button.h"
 #include "page_control.h"
+#include "player_list.h"
 #include "seek_bar.h"
 #include "settings_tab.h"
+#include "state_view.h"
 #include "status_panels.h"
 #include "switch_button.h"
 #include "tag.h"
@@ -105,8 +107,7 @@ private Q_SLOTS:
     // first shown, each a bare key.
     void shortcutsAddedAtShow() {
         fixture::writeFile(m_ini, {});
-        WinRestorer = std::make_unique<TWinRestorer>(m_ini, fixture::kWhat);
-        Settings = WinRestorer->Restore(nullptr, fixture::kWhat);
+        Load_Settings(std::make_unique<TWinRestorer>(m_ini, kWhatSave));
         m_window = std::make_unique<TF_Main_Control>();
         QVERIFY(action(u"A_V_Up"_s)->shortcuts().isEmpty());
         m_window->show();
@@ -194,9 +195,9 @@ private Q_SLOTS:
         QCOMPARE(Settings.n_TypePlayer, 0);
 
         Settings.s_ActivePlayer = u"dune HD [10.0.0.9]"_s;
-        m_window->Add_Player();
+        m_window->players()->Add_Player();
         Settings.s_ActivePlayer = u"Dune HD [10.0.0.2]"_s;
-        m_window->Add_Player();
+        m_window->players()->Add_Player();
         QStringList items;
         for (int i = 0; i < players->count(); ++i) {
             items << players->itemText(i);
@@ -214,7 +215,7 @@ private Q_SLOTS:
 
         // Beyond the list: nothing changes, the settings are still saved.
         QFile::remove(m_ini);
-        m_window->Change_Players(7);
+        m_window->players()->Change_Players(7);
         QCOMPARE(Settings.s_ActivePlayer, u"Zidoo Z9X [10.0.0.3:9529]"_s);
         QVERIFY(fixture::readFile(m_ini).contains(u"Active_Player=Zidoo Z9X [10.0.0.3:9529]"_s));
     }
@@ -227,7 +228,7 @@ private Q_SLOTS:
         Main_Settings.s_Product_Id = u"x"_s;
         Main_Settings.n_Protocol_Version = 6;
         Main_Settings.s_Title = u"Film"_s;
-        m_window->Change_Players(1);
+        m_window->players()->Change_Players(1);
         QVERIFY(Main_Settings.s_Model.isEmpty() && Main_Settings.s_Firmware.isEmpty());
         QVERIFY(Main_Settings.s_Product_Id.isEmpty());
         QCOMPARE(Main_Settings.n_Protocol_Version, 0);
@@ -241,11 +242,11 @@ private Q_SLOTS:
             "Active_Player=Dune HD [10.0.0.2]\n"_s);
         auto* volume = child<QSlider>(m_window.get(), u"scTB_Volume"_s);
         QVERIFY(action(u"A_Edit_Text"_s)->isEnabled() && volume->isEnabled());
-        m_window->Change_Players(2);  // Zidoo
+        m_window->players()->Change_Players(2);  // Zidoo
         QVERIFY(!action(u"A_Edit_Text"_s)->isEnabled() && !volume->isEnabled());
-        m_window->Change_Players(1);  // Zappiti keeps what was
+        m_window->players()->Change_Players(1);  // Zappiti keeps what was
         QVERIFY(!action(u"A_Edit_Text"_s)->isEnabled() && !volume->isEnabled());
-        m_window->Change_Players(0);
+        m_window->players()->Change_Players(0);
         QVERIFY(action(u"A_Edit_Text"_s)->isEnabled() && volume->isEnabled());
     }
 
@@ -298,7 +299,7 @@ private Q_SLOTS:
         QWidget* panel = child(m_window.get(), u"scP_Edit_Text"_s);
         auto* edit = child<QLineEdit>(m_window.get(), u"scGPE_Text"_s);
         Main_Settings.s_Text = u"Grüße"_s;
-        m_window->Set_Text_Mode(1);
+        m_window->stateView()->Set_Text_Mode(1);
         QTRY_VERIFY(panel->isVisible());
         QVERIFY(!pad()->scGP_Key_Number->isVisible() && !button(u"scGPB_Switch"_s)->isVisible());
         QCOMPARE(edit->text(), u"Grüße"_s);
@@ -316,14 +317,14 @@ private Q_SLOTS:
         QVERIFY(action(u"A_Play"_s)->isEnabled() && !action(u"A_Enter_Text"_s)->isEnabled());
 
         // Closing a closed panel still switches the keys on and sets 2 s.
-        m_window->Set_Text_Mode(1);
+        m_window->stateView()->Set_Text_Mode(1);
         Main_Settings.n_Key_Press = 0;
-        m_window->Set_Text_Mode(0);
-        m_window->Set_Text_Mode(0);
+        m_window->stateView()->Set_Text_Mode(0);
+        m_window->stateView()->Set_Text_Mode(0);
         QCOMPARE(Main_Settings.n_Interval_Refresh, 2000U);
         // Any other mode only applies a pending delay.
         Main_Settings.n_Key_Press = 6;
-        m_window->Set_Text_Mode(5);
+        m_window->stateView()->Set_Text_Mode(5);
         QCOMPARE(Main_Settings.n_Interval_Refresh, 6000U);
         QVERIFY(!panel->isVisible());
     }
@@ -333,7 +334,7 @@ private Q_SLOTS:
     void reactivatedWithThePanelOpen() {
         start();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_window->Set_Text_Mode(1);
+        m_window->stateView()->Set_Text_Mode(1);
         QWidget other;
         other.show();
         other.activateWindow();
@@ -352,27 +353,27 @@ private Q_SLOTS:
         start();
         QTimer* poll = m_window->findChild<QTimer*>(u"T_Refresh"_s);
         Main_Settings.n_Key_Press = 4;
-        m_window->Set_Timer_Refresh();
+        m_window->stateView()->Set_Timer_Refresh();
         // Long enough that a restarted period (4 s, give or take the 5 % of a
         // coarse timer) cannot be taken for the running one.
         QTest::qWait(1000);
         const int remaining = poll->remainingTime();
         QVERIFY(remaining <= 3300);
         Main_Settings.n_Key_Press = 4;
-        m_window->Set_Timer_Refresh();
+        m_window->stateView()->Set_Timer_Refresh();
         QVERIFY(poll->remainingTime() <= remaining);
         QCOMPARE(Main_Settings.n_Key_Press, 0);
         // No pending delay: nothing changes.
-        m_window->Set_Timer_Refresh();
+        m_window->stateView()->Set_Timer_Refresh();
         QCOMPARE(Main_Settings.n_Interval_Refresh, 4000U);
         Main_Settings.n_Key_Press = 6;
-        m_window->Set_Timer_Refresh();
+        m_window->stateView()->Set_Timer_Refresh();
         QVERIFY(poll->remainingTime() > 4000);
         QCOMPARE(Main_Settings.n_Interval_Refresh, 6000U);
         // A stopped poll starts again with the next delay.
         poll->stop();
         Main_Settings.n_Key_Press = 6;
-        m_window->Set_Timer_Refresh();
+        m_window->stateView()->Set_Timer_Refresh();
         QVERIFY(poll->isActive());
     }
 
@@ -402,17 +403,17 @@ private Q_SLOTS:
         Settings.n_TypePlayer = family;
         Main_Settings.n_PosCurr = position;
         Main_Settings.n_PosMaxVal = duration;
-        m_window->Set_Track();
+        m_window->stateView()->Set_Track();
         QCOMPARE(track->text(), text);
         QCOMPARE(track->value(), value);
 
         // A bar that was just clicked skips exactly one update.
         track->setTag(1);
         track->setPosition(77);
-        m_window->Set_Track();
+        m_window->stateView()->Set_Track();
         QCOMPARE(track->value(), 77);
         QCOMPARE(track->tag(), 0);
-        m_window->Set_Track();
+        m_window->stateView()->Set_Track();
         QCOMPARE(track->value(), value);
     }
 
@@ -423,21 +424,21 @@ private Q_SLOTS:
         state.s_Player_State = u"file_playback"_s;
         state.s_Title = u"Film"_s;
         state.s_Playback_State = u"playing"_s;
-        m_window->Set_Status_Bar();
+        m_window->stateView()->Set_Status_Bar();
         QCOMPARE(bar->panelText(0), u"Film"_s);
         QCOMPARE(bar->panelText(2), u"playing"_s);
         // Another state leaves the panel as it was; blanks are no error.
         state.s_Player_State = u"standby"_s;
         state.s_Title = u"Other"_s;
         state.s_Error_Description = u"   "_s;
-        m_window->Set_Status_Bar();
+        m_window->stateView()->Set_Status_Bar();
         QCOMPARE(bar->panelText(0), u"Film"_s);
         state.s_Error_Description = u" text not available"_s;
-        m_window->Set_Status_Bar();
+        m_window->stateView()->Set_Status_Bar();
         QCOMPARE(bar->panelText(0), u" text not available"_s);
         state.s_Error_Description.clear();
         state.s_Player_State = u"navigator"_s;
-        m_window->Set_Status_Bar();
+        m_window->stateView()->Set_Status_Bar();
         QCOMPARE(bar->panelText(0), QString());
     }
 
@@ -447,7 +448,7 @@ private Q_SLOTS:
         auto* holdOff = m_window->findChild<QTimer*>(u"T_Volume_Off"_s);
         Main_Settings.n_Pos_Volume = 140;
         Main_Settings.n_Volume_Mute = 1;
-        m_window->Set_Volume();
+        m_window->stateView()->Set_Volume();
         QCOMPARE(volume->value(), 100);
         QCOMPARE(Main_Settings.n_Track_Pos_Volume, 100);
         QCOMPARE(button(u"scB_Mute"_s)->property("ImageIndex").toInt(), 11);
@@ -456,12 +457,12 @@ private Q_SLOTS:
         volume->setValue(20);
         Main_Settings.n_Pos_Volume = 60;
         Main_Settings.n_Volume_Mute = 0;
-        m_window->Set_Volume();
+        m_window->stateView()->Set_Volume();
         QCOMPARE(volume->value(), 20);
         QVERIFY(holdOff->isActive());
         QCOMPARE(button(u"scB_Mute"_s)->property("ImageIndex").toInt(), 29);
         QTRY_COMPARE(tagOf(volume), 0);
-        m_window->Set_Volume();
+        m_window->stateView()->Set_Volume();
         QCOMPARE(volume->value(), 60);
     }
 

@@ -11,6 +11,7 @@
 #include "pad_glyphs.h"
 #include "painter_canvas.h"
 #include "recording_canvas.h"
+#include "state_view.h"
 #include "theme.h"
 #include "window_fixture.h"
 
@@ -347,23 +348,23 @@ private Q_SLOTS:
             w->installEventFilter(&counter);
         }
         Main_Settings.s_Playback_State = u"playing"_s;
-        window->Repaint_Play_Pause();
+        window->stateView()->Repaint_Play_Pause();
         QVERIFY(counter.counts.value(play) >= 1);
         QVERIFY(counter.counts.value(pause) >= 1);
         QVERIFY(play->grab().toImage() != playIdle);
         QCOMPARE(pause->grab().toImage(), pauseIdle);
         Main_Settings.s_Playback_State = u"paused"_s;
-        window->Repaint_Play_Pause();
+        window->stateView()->Repaint_Play_Pause();
         QCOMPARE(play->grab().toImage(), playIdle);
         QVERIFY(pause->grab().toImage() != pauseIdle);
 
         Main_Settings.n_Volume_Mute = 1;
-        window->Set_Volume();
+        window->stateView()->Set_Volume();
         QCOMPARE(mute->property("ImageIndex").toInt(), 11);
         QTRY_VERIFY(counter.counts.value(mute) >= 1);
         QVERIFY(mute->grab().toImage() != muteSound);
         Main_Settings.n_Volume_Mute = 0;
-        window->Set_Volume();
+        window->stateView()->Set_Volume();
         QCOMPARE(mute->grab().toImage(), muteSound);
         fixture::closeWindow(window);
     }

@@ -58,6 +58,7 @@ class TestMainRoad : public QObject {
     QString m_ini;
     qint64 m_now = 1000000;  // the Dune HD emulator's clock, moved by hand
     TRequestLimits m_limits;
+    std::optional<fixture::ScopedWindowTimings> m_timings;
 
     QString duneEntry() const { return u"Dune HD Pro ["_s + m_dune->hostAndPort() + u']'; }
     QString zidooEntry() const { return u"Zidoo Z9X ["_s + m_zidoo->hostAndPort() + u']'; }
@@ -98,6 +99,7 @@ private Q_SLOTS:
         m_home = std::make_unique<fixture::TempHome>();
         m_ini = fixture::placeProgram(*m_home, u"someone"_s);
         m_limits = requestLimits();
+        m_timings.emplace(fixture::shortWindowTimings());
         m_dune = std::make_unique<PlayerEmulator>(Family::Dune);
         m_zidoo = std::make_unique<PlayerEmulator>(Family::Zidoo);
         m_zappiti = std::make_unique<PlayerEmulator>(Family::Zappiti);
@@ -112,6 +114,7 @@ private Q_SLOTS:
         // Requests still on their way end before their players go.
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
         setRequestLimits(m_limits);
+        m_timings.reset();
         m_dune.reset();
         m_zidoo.reset();
         m_zappiti.reset();
@@ -175,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(requests(*m_dune, "ir_code=9D62BF00"), 1);
     }
 
-    // The first poll comes a second after the window shows; the answer
+    // The first poll comes a poll second after the window shows; the answer
     // brings title, time and play state, and the activity picture blinks.
     void pollShowsThePlayerState() {
         duneIsPlaying();
@@ -336,7 +339,8 @@ private Q_SLOTS:
     // window keeps taking input, and polling recovers on its own.
     void deadPlayerRecovers() {
         TRequestLimits limits = requestLimits();
-        limits.commandTimeoutMs = 2500;  // off the poll ticks, so that the failure shows between them
+        // Off the poll ticks (a poll second is 200 ms here), so that the failure shows between them.
+        limits.commandTimeoutMs = 500;
         setRequestLimits(limits);
         duneIsPlaying();
         m_dune->setFault({emulator::Fault::NoAnswer});

@@ -8,6 +8,7 @@
 #include "page_control.h"
 #include "rollup_panel.h"
 #include "shell_menu.h"
+#include "state_view.h"
 #include "status_panels.h"
 #include "switch_button.h"
 #include "tag.h"
@@ -81,6 +82,7 @@ class TestMainWindow : public QObject {
     std::unique_ptr<fixture::TempHome> m_home;
     std::unique_ptr<TF_Main_Control> m_window;
     QString m_ini;
+    std::optional<fixture::ScopedWindowTimings> m_timings;
 
     void writeIni(const QString& text) { fixture::writeFile(m_ini, text.toUtf8()); }
     void start() { m_window = fixture::startWindow(m_ini); }
@@ -106,18 +108,26 @@ private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
     void init() {
+        m_timings.emplace(fixture::shortWindowTimings());
         m_home = std::make_unique<fixture::TempHome>();
         m_ini = fixture::placeProgram(*m_home, u"qarn"_s);
+        // The Joystick switch stays on only with a pad to drive.
+        fixture::usePluggedJoystick();
     }
     void cleanup() {
         if (m_window) {
             fixture::closeWindow(m_window);
         }
+        m_timings.reset();
+        platform::setJoystickFactory({});
         platform::setShellMenu(nullptr);
         m_home.reset();
     }
 
     void composition() {
+        // The intervals the program runs with.
+        m_timings.reset();
+        m_timings.emplace(TWindowTimings());
         start();
         QCOMPARE(m_window->objectName(), u"F_Main_Control"_s);
         QCOMPARE(m_window->minimumSize(), QSize(430, 220));
@@ -200,9 +210,9 @@ private Q_SLOTS:
         sw = switchNamed(control);
         QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(8, sw->height() / 2));
         restart();
+        const fixture::TimerTurns server(m_window.get(), u"T_Server"_s);
         QCOMPARE(iniValue(m_ini, key), u"Off"_s);
-        QTest::qWait(300);
-        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Server"_s)->isActive());  // it has had its turn
+        QTRY_VERIFY(server.hadTurn());
         QVERIFY(!switchNamed(control)->isChecked());
     }
 
@@ -287,9 +297,9 @@ private Q_SLOTS:
         }
         // Moving the window lays nothing out again.
         pad->setRowValues(QList<double>(7, 1.0));
+        const fixture::TimerTurns layout(m_window.get(), u"T_Move"_s);
         m_window->move(m_window->pos() + QPoint(5, 5));
-        QTest::qWait(250);
-        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Move"_s)->isActive());  // it has had its turn
+        QTRY_VERIFY(layout.hadTurn());
         QCOMPARE(pad->rows()[4].value, 1.0);
     }
 
@@ -321,6 +331,7 @@ private Q_SLOTS:
         start();
         QVERIFY(F_Log != nullptr && F_Log->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(F_Log));
+        const fixture::TimerTurns layout(m_window.get(), u"T_Move"_s);
         m_window->move(320, 60);
         const QRect main = m_window->frameGeometry();
         if (glued) {
@@ -328,8 +339,7 @@ private Q_SLOTS:
             QCOMPARE(F_Log->frameGeometry().top(), main.top());
             QCOMPARE(F_Log->height(), m_window->height());
         } else {
-            QTest::qWait(300);
-            QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Move"_s)->isActive());  // it has had its turn
+            QTRY_VERIFY(layout.hadTurn());
             QCOMPARE(F_Log->frameGeometry().topLeft(), QPoint(logLeft, 100));
             QCOMPARE(F_Log->height(), 500);
         }
@@ -350,20 +360,20 @@ private Q_SLOTS:
 
         // Once back, a resize or mini mode does not bring it back again.
         logSwitch->setChecked(false);
+        const fixture::TimerTurns layoutAfterResize(m_window.get(), u"T_Move"_s);
         m_window->resize(500, 650);
         switchNamed(u"scGPS_Mini_Control"_s)->setChecked(true);
-        QTest::qWait(200);
-        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Move"_s)->isActive());  // it has had its turn
+        QTRY_VERIFY(layoutAfterResize.hadTurn());
         QVERIFY(!F_Log->isVisible());
 
         // Maximising with the log window hidden: restoring does not show it.
         switchNamed(u"scGPS_Mini_Control"_s)->setChecked(false);
         m_window->showMaximized();
         QTRY_VERIFY(m_window->isMaximized());
+        const fixture::TimerTurns layoutAfterRestore(m_window.get(), u"T_Move"_s);
         m_window->showNormal();
         QTRY_VERIFY(!m_window->isMaximized());
-        QTest::qWait(200);
-        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Move"_s)->isActive());  // it has had its turn
+        QTRY_VERIFY(layoutAfterRestore.hadTurn());
         QVERIFY(!F_Log->isVisible());
     }
 
@@ -445,7 +455,7 @@ private Q_SLOTS:
         switchNamed(u"scGPS_Show_Log"_s)->setChecked(true);
         const QString unwritable = m_ini + u".missing/qarn.ini"_s;
         std::unique_ptr<TWinRestorer> store =
-            std::exchange(WinRestorer, std::make_unique<TWinRestorer>(unwritable, fixture::kWhat));
+            std::exchange(WinRestorer, std::make_unique<TWinRestorer>(unwritable, kWhatSave));
         F_Log->close();
         WinRestorer = std::move(store);
         QVERIFY(!switchNamed(u"scGPS_Show_Log"_s)->isChecked());
@@ -467,7 +477,7 @@ private Q_SLOTS:
         Main_Settings.s_Playback_State = u"playing"_s;
         Main_Settings.n_Protocol_Version = 0;
         Main_Settings.n_Interval_Refresh = 4000;
-        Show_Log_Values();
+        m_window->stateView()->Show_Log_Values();
         QCOMPARE(F_Log->scGPE_Title->text(), u"Film é"_s);
         QCOMPARE(F_Log->scGPE_Pos_Current->text(), u"42"_s);
         QCOMPARE(F_Log->scGPE_PV->text(), QString());
@@ -477,11 +487,11 @@ private Q_SLOTS:
         // while the log window is shown.
         Main_Settings.s_Playback_State = u"stopped"_s;
         F_Log->hide();
-        Show_Log_Values();
+        m_window->stateView()->Show_Log_Values();
         QCOMPARE(Main_Settings.s_Title, u"Film é"_s);
         QCOMPARE(F_Log->scGPE_Interval_Refresh->text(), u"4000"_s);
         F_Log->show();
-        Show_Log_Values();
+        m_window->stateView()->Show_Log_Values();
         QVERIFY(Main_Settings.s_Title.isEmpty() && Main_Settings.s_File_Url.isEmpty());
         QCOMPARE(Main_Settings.n_PosCurr, 0);
         QCOMPARE(F_Log->scGPE_Title->text(), QString());
@@ -558,11 +568,12 @@ private Q_SLOTS:
         QCOMPARE(sw->isChecked(), startOn);
         QCOMPARE(menu->writes, 0);
 
+        const fixture::TimerTurns revert(m_window.get(), u"T_Check_Box"_s);
         QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(8, sw->height() / 2));
         QCOMPARE(sw->isChecked(), !startOn);
         QTRY_COMPARE(sw->isChecked(), startOn);
-        QTest::qWait(300);
-        QTRY_VERIFY(!m_window->findChild<QTimer*>(u"T_Check_Box"_s)->isActive());  // it has had its turn
+        // The revert's own toggle restarts the timer, which then finds nothing to do.
+        QTRY_VERIFY(revert.hadTurn());
         QCOMPARE(sw->isChecked(), startOn);
         QCOMPARE(menu->writes, writes);
         QCOMPARE(tagOf(m_window->findChild<QTimer*>(u"T_Check_Box"_s)), 0);

@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const STWhatSave kWhat = TWhatSave::size | TWhatSave::location | TWhatSave::state;
-
 struct Node {
     QString text;
     int depth;
@@ -50,7 +48,7 @@ private Q_SLOTS:
     void windowPlacementRoundTrip() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"qarn.ini"_s);
-        TWinRestorer store(path, kWhat);
+        TWinRestorer store(path, kWhatSave);
 
         QWidget window;
         window.setObjectName(u"F_Log"_s);
@@ -87,7 +85,7 @@ private Q_SLOTS:
         window.setObjectName(u"F_Main_Control"_s);
         window.setWindowState(Qt::WindowMaximized);
         WidgetPlacement placement(&window);
-        TWinRestorer(path, kWhat).Restore_Section(nullptr, placement);
+        TWinRestorer(path, kWhatSave).Restore_Section(nullptr, placement);
         QVERIFY(window.isMaximized());
         QCOMPARE(window.size(), QSize(500, 400));
     }
@@ -96,7 +94,7 @@ private Q_SLOTS:
         QTreeWidget tree;
         TreeWidgetBuilder builder(&tree);
         IniDocument ini;
-        TWinRestorer(u"unused.ini"_s, kWhat).Restore_Tree(&ini, u"Tree"_s, builder);
+        TWinRestorer(u"unused.ini"_s, kWhatSave).Restore_Tree(&ini, u"Tree"_s, builder);
         const QList<Node> nodes = flatten(tree);
         QCOMPARE(nodes.size(), 7);
         const QStringList captions{u"FAVORITE"_s, u"IP TV"_s,    u"IP RADIO"_s, u"LINK"_s,
@@ -125,7 +123,7 @@ private Q_SLOTS:
 
         QTreeWidget tree;
         TreeWidgetBuilder builder(&tree);
-        TWinRestorer(u"unused.ini"_s, kWhat).Restore_Tree(&ini, u"Tree"_s, builder);
+        TWinRestorer(u"unused.ini"_s, kWhatSave).Restore_Tree(&ini, u"Tree"_s, builder);
         const QList<Node> nodes = flatten(tree);
         QCOMPARE(nodes.size(), 8);
         QCOMPARE(nodes[0].image, 0);  // FAVORITE comes first in the table
@@ -156,7 +154,7 @@ private Q_SLOTS:
         QTreeWidget tree;
         TreeWidgetBuilder builder(&tree);
         QVERIFY_THROWS_EXCEPTION(EConvertError,
-                                 TWinRestorer(u"unused.ini"_s, kWhat).Restore_Tree(&ini, u"Tree"_s, builder));
+                                 TWinRestorer(u"unused.ini"_s, kWhatSave).Restore_Tree(&ini, u"Tree"_s, builder));
         QCOMPARE(tree.topLevelItemCount(), 1);
     }
 };

@@ -9,6 +9,8 @@
 #include "main_settings.h"
 #include "settings.h"
 #include "settings_tab.h"
+#include "startup.h"
+#include "state_view.h"
 #include "switch_button.h"
 #include "theme.h"
 #include "win_restorer.h"
@@ -53,7 +55,6 @@ int main(int argc, char** argv) {
     const QDir out(args[1]);
     const QString suffix = args.value(2);
     QTemporaryDir home;
-    const STWhatSave what = TWhatSave::size | TWhatSave::location | TWhatSave::state;
 
     const Shot shots[] = {
         {u"pad-default"_s, u"Smokey Quartz Kamri"_s, false, false, QString(), 0},
@@ -62,8 +63,7 @@ int main(int argc, char** argv) {
         {u"about"_s, u"Smokey Quartz Kamri"_s, false, true, QString(), 0},
     };
     for (const Shot& shot : shots) {
-        WinRestorer = std::make_unique<TWinRestorer>(home.filePath(u"qarn.ini"_s), what);
-        Settings = WinRestorer->Restore(nullptr, what);
+        Load_Settings(std::make_unique<TWinRestorer>(home.filePath(u"qarn.ini"_s), kWhatSave));
         Settings.s_ActiveStyle = shot.style;
         Apply_Theme(shot.style);
         TF_Main_Control window;
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
         }
         Main_Settings.s_Playback_State = shot.playbackState;
         Main_Settings.n_Volume_Mute = shot.mute;
-        window.Set_Volume();
-        window.Repaint_Play_Pause();
+        window.stateView()->Set_Volume();
+        window.stateView()->Repaint_Play_Pause();
         settle(500);
         const QString path = out.filePath(shot.name + suffix + u".png"_s);
         if (!window.grab().save(path)) {

@@ -75,23 +75,15 @@ void askKde(Done done) {
     callBus(message, std::move(done));
 }
 
-Provider<MonitorPower>& provider() {
-    static Provider<MonitorPower> instance([]() -> std::unique_ptr<MonitorPower> {
-        return std::make_unique<MonitorPowerChain>(std::vector<MonitorPowerChain::Way>{
-            {u"xset"_s, runXset},
-            {u"GNOME display settings"_s, askGnome},
-            {u"KDE power management"_s, askKde},
-        });
-    });
-    return instance;
-}
-
 }  // namespace
 
-MonitorPower& monitorPower() { return provider().get(); }
-
-std::unique_ptr<MonitorPower> setMonitorPower(std::unique_ptr<MonitorPower> power) {
-    return provider().set(std::move(power));
+template <>
+std::unique_ptr<MonitorPower> makeNative<MonitorPower>() {
+    return std::make_unique<MonitorPowerChain>(std::vector<MonitorPowerChain::Way>{
+        {u"xset"_s, runXset},
+        {u"GNOME display settings"_s, askGnome},
+        {u"KDE power management"_s, askKde},
+    });
 }
 
 }  // namespace platform

@@ -26,12 +26,6 @@ public:
     }
 };
 
-Provider<NeighbourTable>& provider() {
-    static Provider<NeighbourTable> instance(
-        []() -> std::unique_ptr<NeighbourTable> { return std::make_unique<ProcNetArpTable>(); });
-    return instance;
-}
-
 }  // namespace
 
 QStringList arpLinesFromProcNetArp(const QByteArray& procNetArp) {
@@ -73,10 +67,9 @@ QStringList arpLinesFromProcNetArp(const QByteArray& procNetArp) {
     return lines;
 }
 
-NeighbourTable& neighbourTable() { return provider().get(); }
-
-std::unique_ptr<NeighbourTable> setNeighbourTable(std::unique_ptr<NeighbourTable> table) {
-    return provider().set(std::move(table));
+template <>
+std::unique_ptr<NeighbourTable> makeNative<NeighbourTable>() {
+    return std::make_unique<ProcNetArpTable>();
 }
 
 }  // namespace platform

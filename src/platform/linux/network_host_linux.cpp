@@ -12,8 +12,17 @@ namespace {
 class LinuxNetworkHost final : public NetworkHost {
 public:
     // The first IPv4 address of an interface that is up, not the loopback and
-    // not link-local: the one a network's other machines can reach.
+    // not link-local: the one a network's other machines can reach. The
+    // variable QARN_TEST_LOCAL_IP, when set, names a loopback address to take
+    // instead (any other value gives no address).
     QString localIPv4() const override {
+        // Tests and the demo keep a separate qarn process on loopback.
+        const QString forced = qEnvironmentVariable("QARN_TEST_LOCAL_IP");
+        if (!forced.isEmpty()) {
+            const QHostAddress address(forced);
+            return address.protocol() == QAbstractSocket::IPv4Protocol && address.isLoopback() ? address.toString()
+                                                                                               : QString();
+        }
         const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
         for (const QNetworkInterface& interface : interfaces) {
             const auto flags = interface.flags();
@@ -47,18 +56,11 @@ public:
     }
 };
 
-Provider<NetworkHost>& provider() {
-    static Provider<NetworkHost> instance(
-        []() -> std::unique_ptr<NetworkHost> { return std::make_unique<LinuxNetworkHost>(); });
-    return instance;
-}
-
 }  // namespace
 
-NetworkHost& networkHost() { return provider().get(); }
-
-std::unique_ptr<NetworkHost> setNetworkHost(std::unique_ptr<NetworkHost> host) {
-    return provider().set(std::move(host));
+template <>
+std::unique_ptr<NetworkHost> makeNative<NetworkHost>() {
+    return std::make_unique<LinuxNetworkHost>();
 }
 
 }  // namespace platform

@@ -57,18 +57,11 @@ public:
     }
 };
 
-Provider<ProcessTable>& provider() {
-    static Provider<ProcessTable> instance(
-        []() -> std::unique_ptr<ProcessTable> { return std::make_unique<ProcFsTable>(); });
-    return instance;
-}
-
 }  // namespace
 
-ProcessTable& processTable() { return provider().get(); }
-
-std::unique_ptr<ProcessTable> setProcessTable(std::unique_ptr<ProcessTable> table) {
-    return provider().set(std::move(table));
+template <>
+std::unique_ptr<ProcessTable> makeNative<ProcessTable>() {
+    return std::make_unique<ProcFsTable>();
 }
 
 }  // namespace platform

@@ -243,16 +243,11 @@ private:
     }
 };
 
-Provider<ShellMenu>& provider() {
-    static Provider<ShellMenu> instance(
-        []() -> std::unique_ptr<ShellMenu> { return std::make_unique<DesktopEntryMenu>(); });
-    return instance;
-}
-
 }  // namespace
 
-ShellMenu& shellMenu() { return provider().get(); }
-
-std::unique_ptr<ShellMenu> setShellMenu(std::unique_ptr<ShellMenu> menu) { return provider().set(std::move(menu)); }
+template <>
+std::unique_ptr<ShellMenu> makeNative<ShellMenu>() {
+    return std::make_unique<DesktopEntryMenu>();
+}
 
 }  // namespace platform

@@ -36,16 +36,11 @@ public:
     }
 };
 
-Provider<SystemInfo>& provider() {
-    static Provider<SystemInfo> instance(
-        []() -> std::unique_ptr<SystemInfo> { return std::make_unique<LinuxSystemInfo>(); });
-    return instance;
-}
-
 }  // namespace
 
-SystemInfo& systemInfo() { return provider().get(); }
-
-std::unique_ptr<SystemInfo> setSystemInfo(std::unique_ptr<SystemInfo> info) { return provider().set(std::move(info)); }
+template <>
+std::unique_ptr<SystemInfo> makeNative<SystemInfo>() {
+    return std::make_unique<LinuxSystemInfo>();
+}
 
 }  // namespace platform

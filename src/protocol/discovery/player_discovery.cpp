@@ -157,14 +157,14 @@ void TPlayerDiscovery::DuneStatus(const QString& s_pHost, const QString& s_pText
     if (s_pText.isEmpty() || Get_Param(s_pText, u"protocol_version"_s, 0).isEmpty()) {
         return;
     }
-    playerFound(u"DuneStatus"_s, (u"Dune "_s + Get_Param(s_pText, u"product_name"_s, 0)).trimmed(), s_pHost);
+    playerFound(u"DuneStatus"_s, QString(u"Dune "_s + Get_Param(s_pText, u"product_name"_s, 0)).trimmed(), s_pHost);
 }
 
 void TPlayerDiscovery::ZidooStatus(const QString& s_pHost, const QString& s_pText) {
     if (s_pText.isEmpty() || Get_Param(s_pText, u"firmware"_s, 1).isEmpty()) {
         return;
     }
-    playerFound(u"ZidooStatus"_s, (u"Zidoo "_s + Get_Param(s_pText, u"model"_s, 11)).trimmed(), s_pHost);
+    playerFound(u"ZidooStatus"_s, QString(u"Zidoo "_s + Get_Param(s_pText, u"model"_s, 11)).trimmed(), s_pHost);
 }
 
 void TPlayerDiscovery::ZippitiStatus(const QString& s_pHost, const QString& s_pText) {

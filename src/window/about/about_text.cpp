@@ -122,7 +122,7 @@ QString keyName(Qt::Key key, bool keypad) {
 
 }  // namespace
 
-QString Padded_Label(const QString& label, int n) { return (label + kDots).left(n); }
+QString Padded_Label(const QString& label, int n) { return QString(label + kDots).left(n); }
 
 QString Shortcut_Text(QKeyCombination key) {
     if (key.key() == Qt::Key_unknown || key.toCombined() == 0) {
@@ -156,7 +156,7 @@ QStringList Keyboard_Lines(const QList<QAction*>& actions) {
             out << QString() << actionCategory.toUpper() + u':';
             category = actionCategory;
         }
-        out << (u"  "_s + action->text().trimmed() + kDots).left(kWide) + keyText;
+        out << QString(u"  "_s + action->text().trimmed() + kDots).left(kWide) + keyText;
     }
     return out;
 }

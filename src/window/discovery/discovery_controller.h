@@ -7,7 +7,10 @@
 
 #include <functional>
 
-class TF_Main_Control;
+class ControlPad;
+class PlayerList;
+class QComboBox;
+class QWidget;
 
 // The "+" button next to the player list: discovery acting on the main
 // window's player list and number pad, with its Yes/No confirmation.
@@ -15,7 +18,9 @@ class DiscoveryController final : public QObject, public IDiscoveryView {
     Q_OBJECT
 
 public:
-    explicit DiscoveryController(TF_Main_Control& window);
+    // `dialogParent` is the window the confirmation shows over.
+    DiscoveryController(QWidget* dialogParent, PlayerList& players, ControlPad* pad, QComboBox* playerList,
+                        QObject* parent);
 
     // OnClick of scGPB_Available_Players.
     void scGPB_Available_PlayersClick() { m_discovery.scGPB_Available_PlayersClick(); }
@@ -36,7 +41,10 @@ public:
     void Refresh_Swith() override;
 
 private:
-    TF_Main_Control& m_window;
+    QWidget* m_dialogParent;
+    PlayerList& m_players;
+    ControlPad* m_pad;
+    QComboBox* m_playerList;
     TPlayerDiscovery m_discovery;
     Confirmation m_confirmation;
 };

@@ -1,0 +1,173 @@
+// Media open benchmark. Prints:
+//  - the threaded open of a generated tree (20,000 media files in 400
+//    folders, plus other files) from Media_Play to the request line at the
+//    emulator, against `find DIR -type f` over the same tree (warm cache);
+//  - the longest gap of a 5 ms timer on the main thread while a scan runs;
+//  - the entries taken from a folder of 1500 matching files.
+// Talks to an emulator on 127.0.0.1 only.
+#include "media_open.h"
+#include "media_scan.h"
+#include "playlist_writer.h"
+#include "settings.h"
+#include "share_path.h"
+#include "threaded_emulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MountedShare final : public platform::SharePaths {
+public:
+    explicit MountedShare(const QString& root)
+        : m_table("//127.0.0.1/media " + QFile::encodeName(root) + " cifs rw 0 0\n") {}
+    QString networkPath(const QString& path) const override { return platform::mapToNetworkPath(path, m_table); }
+
+private:
+    QByteArray m_table;
+};
+
+void makeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+void makeTree(const QString& root, int folders, int mediaPerFolder) {
+    const char* kinds[] = {".mp3", ".flac", ".mkv", ".avi", ".m4a"};
+    for (int f = 0; f < folders; ++f) {
+        const QString folder = root + u"/Artist "_s + QString::number(f / 20) + u"/Album "_s + QString::number(f);
+        QDir().mkpath(folder);
+        for (int i = 0; i < mediaPerFolder; ++i) {
+            makeFile(folder + u"/Track "_s + QString::number(i) + QLatin1StringView(kinds[i % 5]));
+        }
+        makeFile(folder + u"/cover.jpg"_s);
+        makeFile(folder + u"/info.nfo"_s);
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double findMs(const QString& root) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    find.start(u"find"_s, {root, u"-type"_s, u"f"_s});
+    find.waitForFinished(-1);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Media_Play on a worker until the emulator has the open request; meanwhile a
+// 5 ms timer on the main thread records its longest gap.
+double threadedOpenMs(const QString& folder, emulator::PlayerEmulator& player, double* longestGapMs) {
+    const int before = player.requestCount();
+    TMediaOpen open;
+    Settings.s_Param1 = folder;
+    Settings.s_Param2 = u"PLAY"_s;
+    Settings.n_Thread = 1;
+    QElapsedTimer gap;
+    double longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&]() {
+        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+        gap.restart();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    gap.start();
+    tick.start();
+    open.Media_Play();
+    while (player.requestCount() == before) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    tick.stop();
+    *longestGapMs = longest;
+    return elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"share"_s);
+    std::printf("generating 20000 media files in 400 folders ...\n");
+    makeTree(root, 400, 50);
+    platform::setSharePaths(std::make_unique<MountedShare>(root));
+    Settings.s_Audio_Mask = u"*.MP3;*.FLAC;*.APE;*.WAV;*.WV;*.AAC;*.M4A;*.OGG;*.WMA;*.ISO;"_s;
+    Settings.s_Video_Mask = u"*.AVI;*.MKV;*.VOB;*.TS;*.MP4;*.M2TS;"_s;
+    Settings.s_Show_Random = u"Off"_s;
+
+    ThreadedEmulator emulator(emulator::Family::Dune);
+    if (!emulator.isListening()) {
+        std::fprintf(stderr, "the emulator does not listen\n");
+        return 1;
+    }
+    Settings.s_ActivePlayer = u"Dune HD ["_s + emulator.player().hostAndPort() + u']';
+
+    findMs(root);  // warm the cache for both
+    double gapMs = 0;
+    threadedOpenMs(root, emulator.player(), &gapMs);
+
+    std::vector<double> finds;
+    std::vector<double> opens;
+    std::vector<double> gaps;
+    for (int run = 0; run < 5; ++run) {
+        finds.push_back(findMs(root));
+        opens.push_back(threadedOpenMs(root, emulator.player(), &gapMs));
+        gaps.push_back(gapMs);
+    }
+    const double find = median(finds);
+    const double open = median(opens);
+    std::printf("find DIR -type f:        %8.1f ms (median of 5)\n", find);
+    std::printf("threaded open:           %8.1f ms (median of 5; scan, playlist, request line at the emulator)\n",
+                open);
+    std::printf("ratio open / find:       %8.2f (goal: at most 1.5)\n", open / find);
+    std::printf("longest 5 ms timer gap:  %8.1f ms (median of 5 scans, worst %.1f; goal: at most 20)\n", median(gaps),
+                *std::max_element(gaps.begin(), gaps.end()));
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QStringList list = File_List(root, Media_Mask_Text());
+        const double listMs = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        Save2PlayList(list, root, u"QARN.pls"_s, poSorted, pkPls);
+        std::printf("  of which: listing %.1f ms, playlist %.1f ms\n", listMs, double(timer.nsecsElapsed()) / 1e6);
+    }
+    const QList<QByteArray> lines = emulator.player().requestLines();
+    std::printf("last request line:       %s\n", lines.isEmpty() ? "(none)" : lines.last().constData());
+
+    const QString big = dir.filePath(u"big"_s);
+    QDir().mkpath(big);
+    for (int i = 0; i < 1500; ++i) {
+        makeFile(big + u"/song "_s + QString::number(i) + u".mp3"_s);
+    }
+    const QStringList listed = File_List(big, Media_Mask_Text());
+    const T_TmpRec found = Scan_Media(big, Media_Mask_Text(), {});
+    QFile playlist(found.s_Path_File);
+    const QByteArray text = playlist.open(QIODevice::ReadOnly) ? playlist.readAll() : QByteArray();
+    const qsizetype at = text.indexOf("NumberOfEntries=");
+    std::printf("folder of 1500 matching: %8lld listed, playlist %s\n", qlonglong(listed.size()),
+                at >= 0 ? text.mid(at, text.indexOf('\r', at) - at).constData() : "(missing)");
+    return 0;
+}

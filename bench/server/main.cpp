@@ -1,0 +1,415 @@
+// The built-in server on 127.0.0.1:
+//  1. 10,000 requests (CHROME probes and TEXT commands mixed) from 64
+//     concurrent keep-alive connections: every reply, every command's effect
+//     once and in order, throughput, p50/p99 latency, resident memory before
+//     and after.
+//  2. "PLAY" without a path through the server against a press of P on the
+//     pad, each to the request line at an emulated Dune HD player.
+//  3. 200 connections that send nothing against a normal request's latency.
+// Clients run on threads of their own with blocking sockets; the server runs
+// on the main thread's event loop, as in the program.
+
+#include "bench_clock.h"
+#include "command_server.h"
+#include "main_control.h"
+#include "main_settings.h"
+#include "network_host.h"
+#include "pad_button.h"
+#include "player_emulator.h"
+#include "server_commands.h"
+#include "server_limits.h"
+#include "settings.h"
+#include "threaded_emulator.h"
+#include "transport.h"
+#include "url_codec.h"
+#include "win_restorer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRequests = 10000;
+constexpr int kConnections = 64;
+constexpr int kRoadRounds = 200;
+constexpr int kSilent = 200;
+constexpr int kProbes = 100;
+
+// Records the volume values of the commands, which carry "connection:sequence".
+class CountingCommands final : public IServerCommands {
+public:
+    void setRandom(const QString&) override {}
+    void playPath(const QString&) override {}
+    void padCommand(const QString&) override {}
+    void executeAction(const QString&) override {}
+    void setVolume(const QString& value) override { values.push_back(value); }
+    std::vector<QString> values;
+};
+
+class LoopbackHost final : public platform::NetworkHost {
+public:
+    QString localIPv4() const override { return u"127.0.0.1"_s; }
+    QString lookupIPv4(const QString& name) const override { return name; }
+};
+
+template <typename Done>
+bool waitFor(Done done, int ms = 30000) {
+    const qint64 until = steadyNs() + qint64(ms) * 1000000;
+    while (!done()) {
+        if (steadyNs() > until) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
+}
+
+double residentMb() {
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return double(fields.value(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+QByteArray textRequest(const QString& elements) {
+    const QByteArray body = Url_Encode(elements).toLatin1();
+    return "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/text; charset=utf-8\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+const QByteArray kProbe = "GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// Sends one request on a blocking socket and reads its whole reply.
+bool blockingExchange(QTcpSocket& socket, const QByteArray& request, QByteArray* reply = nullptr) {
+    socket.write(request);
+    if (!socket.waitForBytesWritten(10000)) {
+        return false;
+    }
+    QByteArray got;
+    for (;;) {
+        const qsizetype end = got.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            qsizetype length = 0;
+            for (const QByteArray& line : got.first(end).split('\n')) {
+                if (line.toLower().startsWith("content-length:")) {
+                    length = line.sliced(15).trimmed().toLongLong();
+                }
+            }
+            if (got.size() >= end + 4 + length) {
+                if (reply != nullptr) {
+                    *reply = got;
+                }
+                return got.startsWith("HTTP/1.1 200 ");
+            }
+        }
+        if (!socket.waitForReadyRead(10000)) {
+            return false;
+        }
+        got += socket.readAll();
+    }
+}
+
+bool connectBlocking(QTcpSocket& socket, quint16 port) {
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(10000);
+}
+
+// Part 1.
+bool loadRun() {
+    CountingCommands commands;
+    TCommandServer server(commands);
+    if (!server.start(u"127.0.0.1"_s, 0)) {
+        std::fprintf(stderr, "bench_server: cannot listen: %s\n", qPrintable(server.errorString()));
+        return false;
+    }
+    const quint16 port = server.serverPort();
+
+    std::vector<std::vector<double>> latencies(kConnections);
+    std::atomic<int> failures = 0;
+    std::vector<int> textsSent(kConnections, 0);
+    // `total` requests from kConnections keep-alive connections at once;
+    // `record` keeps their latencies.
+    auto runClients = [&](int total, bool record) {
+        std::atomic<int> finished = 0;
+        std::vector<std::thread> clients;
+        for (int c = 0; c < kConnections; ++c) {
+            const int share = total / kConnections + (c < total % kConnections ? 1 : 0);
+            clients.emplace_back([&, c, share]() {
+                QTcpSocket socket;
+                if (!connectBlocking(socket, port)) {
+                    failures += record ? share : 0;
+                } else {
+                    for (int i = 0; i < share; ++i) {
+                        const bool text = record && i % 2 == 0;
+                        const QByteArray request =
+                            text ? textRequest(u"<action>VOLUME</action><VALUE>"_s + QString::number(c) + u':' +
+                                               QString::number(textsSent[c]) + u"</VALUE>"_s)
+                                 : kProbe;
+                        const qint64 t0 = steadyNs();
+                        if (!blockingExchange(socket, request)) {
+                            failures += record ? 1 : 0;
+                            continue;
+                        }
+                        if (record) {
+                            latencies[c].push_back(double(steadyNs() - t0) / 1000.0);
+                            textsSent[c] += text ? 1 : 0;
+                        }
+                    }
+                }
+                socket.disconnectFromHost();
+                ++finished;
+            });
+        }
+        waitFor([&]() { return finished.load() == kConnections; }, 600000);
+        for (std::thread& client : clients) {
+            client.join();
+        }
+        waitFor([&]() { return server.openConnections() == 0; }, 5000);
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    // A warm-up with as many client threads, so that the memory count starts
+    // with the code paged in and the threads' allocator pools made.
+    runClients(4 * kConnections, false);
+    malloc_trim(0);
+    const double rssBefore = residentMb();
+    const qint64 start = steadyNs();
+    runClients(kRequests, true);
+    const double seconds = double(steadyNs() - start) / 1e9;
+    malloc_trim(0);
+    const double rssAfter = residentMb();
+
+    // Each command's effect once, and in each connection's order.
+    std::vector<int> next(kConnections, 0);
+    int outOfOrder = 0;
+    for (const QString& value : commands.values) {
+        const int c = value.section(u':', 0, 0).toInt();
+        const int seq = value.section(u':', 1, 1).toInt();
+        if (c < 0 || c >= kConnections || seq != next[c]) {
+            ++outOfOrder;
+        } else {
+            ++next[c];
+        }
+    }
+    int texts = 0;
+    std::vector<double> all;
+    for (int c = 0; c < kConnections; ++c) {
+        texts += textsSent[c];
+        all.insert(all.end(), latencies[c].begin(), latencies[c].end());
+    }
+    std::printf("1. %d requests (CHROME and TEXT mixed) from %d connections, 127.0.0.1\n", kRequests, kConnections);
+    std::printf("   answered: %zu of %d, failed: %d\n", all.size(), kRequests, failures.load());
+    std::printf("   command effects: %zu for %d commands, out of order or repeated: %d\n", commands.values.size(),
+                texts, outOfOrder);
+    std::printf("   throughput: %.0f requests/s (%.2f s)\n", double(all.size()) / seconds, seconds);
+    std::printf("   latency: p50 %.1f us   p99 %.1f us   max %.1f us\n", percentile(all, 0.5), percentile(all, 0.99),
+                percentile(all, 1.0));
+    std::printf("   resident memory (freed pages returned first): %.1f MB before, %.1f MB after (%+.2f MB)\n",
+                rssBefore, rssAfter, rssAfter - rssBefore);
+    return true;
+}
+
+bool isPlay(const emulator::RecordedRequest& request) { return request.requestLine.contains("ir_code=B748BF00"); }
+
+int playRequests(const emulator::PlayerEmulator& player) {
+    const QList<emulator::RecordedRequest> requests = player.requests();
+    return int(std::count_if(requests.begin(), requests.end(), isPlay));
+}
+
+qint64 lastPlayArrival(const emulator::PlayerEmulator& player) {
+    const QList<emulator::RecordedRequest> requests = player.requests();
+    const auto last = std::find_if(requests.rbegin(), requests.rend(), isPlay);
+    return last == requests.rend() ? 0 : last->receivedNs;
+}
+
+// Part 2.
+bool roadRun() {
+    ThreadedEmulator emulated(emulator::Family::Dune);
+    emulator::PlayerEmulator* player = &emulated.player();
+    if (!emulated.isListening()) {
+        std::fprintf(stderr, "bench_server: the emulator cannot listen\n");
+        return false;
+    }
+    QTemporaryDir dir;
+    const STWhatSave what = TWhatSave::size | TWhatSave::location | TWhatSave::state;
+    WinRestorer = std::make_unique<TWinRestorer>(dir.filePath(u"qarn.ini"_s), what);
+    Settings = WinRestorer->Restore(nullptr, what);
+    const QString entry = u"Dune Bench ["_s + player->hostAndPort() + u']';
+    Settings.s_Players = entry + u'|';
+    Settings.s_ActivePlayer = entry;
+
+    std::vector<double> serverUs;
+    std::vector<double> keyUs;
+    {
+        TF_Main_Control window;
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window) ||
+            !waitFor([&]() { return window.commandServer()->isListening(); })) {
+            std::fprintf(stderr, "bench_server: the window or its server did not come up\n");
+            return false;
+        }
+        window.findChild<QTimer*>(u"T_KeyPressOff"_s)->setInterval(1);
+        auto* play = window.findChild<PadButton*>(u"scB_Play"_s);
+        const quint16 port = window.commandServer()->serverPort();
+        const QByteArray request = textRequest(u"<action>PLAY</action>"_s);
+
+        auto settle = [&]() { return waitFor([&]() { return pendingRequestCount() == 0 && !play->isHeldDown(); }); };
+        for (int round = 0; round < kRoadRounds + 10; ++round) {
+            // Through the server: from the client's write to the request line.
+            int before = playRequests(*player);
+            std::atomic<qint64> sentAt = 0;
+            std::atomic<bool> replied = false;
+            std::thread client([&]() {
+                QTcpSocket socket;
+                if (connectBlocking(socket, port)) {
+                    sentAt = steadyNs();
+                    blockingExchange(socket, request);
+                }
+                replied = true;
+            });
+            const bool arrived = waitFor([&]() { return playRequests(*player) > before; }, 10000);
+            waitFor([&]() { return replied.load(); });
+            client.join();
+            if (!arrived) {
+                std::fprintf(stderr, "bench_server: a PLAY command never reached the player\n");
+                return false;
+            }
+            if (round >= 10) {
+                serverUs.push_back(double(lastPlayArrival(*player) - sentAt) / 1000.0);
+            }
+            settle();
+
+            // A key press on the pad.
+            before = playRequests(*player);
+            const qint64 t0 = steadyNs();
+            QTest::keyClick(&window, Qt::Key_P);
+            if (!waitFor([&]() { return playRequests(*player) > before; }, 10000)) {
+                std::fprintf(stderr, "bench_server: a key press never reached the player\n");
+                return false;
+            }
+            if (round >= 10) {
+                keyUs.push_back(double(lastPlayArrival(*player) - t0) / 1000.0);
+            }
+            settle();
+        }
+        window.close();
+    }
+    WinRestorer.reset();
+    const double server = percentile(serverUs, 0.5);
+    const double key = percentile(keyUs, 0.5);
+    std::printf("2. Play to the emulated Dune HD player's request line, %d rounds each, 127.0.0.1\n", kRoadRounds);
+    std::printf("   server \"PLAY\" without path (POST written -> request line): median %7.1f us\n", server);
+    std::printf("   key press P on the pad (key event -> request line):          median %7.1f us\n", key);
+    std::printf("   the server road costs %+.1f us more\n", server - key);
+    return true;
+}
+
+// Part 3.
+bool slowClientsRun() {
+    CountingCommands commands;
+    TCommandServer server(commands);
+    if (!server.start(u"127.0.0.1"_s, 0)) {
+        return false;
+    }
+    const quint16 port = server.serverPort();
+    auto measure = [&](std::vector<double>* out) {
+        std::atomic<bool> done = false;
+        std::thread client([&]() {
+            for (int i = 0; i < kProbes; ++i) {
+                QTcpSocket socket;
+                if (!connectBlocking(socket, port)) {
+                    continue;
+                }
+                const qint64 t0 = steadyNs();
+                if (blockingExchange(socket, kProbe)) {
+                    out->push_back(double(steadyNs() - t0) / 1000.0);
+                }
+            }
+            done = true;
+        });
+        waitFor([&]() { return done.load(); }, 60000);
+        client.join();
+    };
+    std::vector<double> quiet;
+    measure(&quiet);
+
+    std::atomic<int> opened = 0;
+    std::atomic<bool> release = false;
+    std::thread silentOwner([&]() {
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < kSilent; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            if (connectBlocking(*socket, port)) {
+                ++opened;
+            }
+            silent.push_back(std::move(socket));
+        }
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    waitFor([&]() { return opened.load() == kSilent && server.openConnections() >= kSilent; }, 20000);
+    std::vector<double> crowded;
+    measure(&crowded);
+    const int open = server.openConnections();
+    release = true;
+    silentOwner.join();
+
+    std::printf("3. A normal request (CHROME) with and without %d silent connections, %d requests each\n", kSilent,
+                kProbes);
+    std::printf("   silent connections open at the server: %d\n", open);
+    std::printf("   alone:          median %7.1f us   max %7.1f us\n", percentile(quiet, 0.5), percentile(quiet, 1.0));
+    std::printf("   beside silent:  median %7.1f us   max %7.1f us\n", percentile(crowded, 0.5),
+                percentile(crowded, 1.0));
+    std::printf("   delay added: median %+.1f us, worst %+.1f us (bound 10 ms)\n",
+                percentile(crowded, 0.5) - percentile(quiet, 0.5), percentile(crowded, 1.0) - percentile(quiet, 1.0));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Everything stays on loopback: the window's server takes 127.0.0.1 on a free port.
+    platform::setNetworkHost(std::make_unique<LoopbackHost>());
+    TServerLimits limits = serverLimits();
+    limits.port = 0;
+    setServerLimits(limits);
+
+    const bool ok = loadRun() && roadRun() && slowClientsRun();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "placed_window.h"
+
+#include <QWidget>
+
+class PageControl;
+class QLineEdit;
+class QPlainTextEdit;
+class StatusPanels;
+struct T_Main_Settings;
+class SwitchButton;
+
+// The log window: diagnostic lines, newest on top, with repeats folded into
+// a counter; the live player state in value fields above them; and on its
+// second page the text of the latest player answer. It keeps its placement in
+// the settings file under its name and lives as long as the main window.
+class TF_Log : public QWidget {
+    Q_OBJECT
+public:
+    explicit TF_Log(QWidget* parent = nullptr);
+    ~TF_Log() override;
+
+    // Adds one line (main thread only); ignored while the window is hidden.
+    void Log(const QString& sPar_Str);
+    // Shows one answer on the "Responce" page; ignored while hidden.
+    void Memo(const QString& sPar_Str);
+
+    // Restores the saved placement every time the window is shown.
+    void setVisible(bool visible) override;
+    // Keeps the window above others, or not, where it stands now.
+    void setStayOnTop(bool on);
+
+    // Mirrors the live player state into the value fields (while shown) and
+    // the latest answer into the "Responce" page (while that page shows);
+    // the refresh period always.
+    void Show_Log_Values(const T_Main_Settings& state, const QString& activePlayer);
+
+    static constexpr int kMaxLines = 500;
+    static constexpr int kMaxAnswerLines = 250;
+
+    PageControl* scGPPC_Log;
+    QLineEdit* scGPE_Title;
+    QLineEdit* scGPE_File_Url;
+    QLineEdit* scGPE_Active_Player;
+    QLineEdit* scGPE_Firmware;
+    QLineEdit* scGPE_Model;
+    QLineEdit* scGPE_Product_Id;
+    QLineEdit* scGPE_Code;
+    QLineEdit* scGPE_Playback_Status;
+    QLineEdit* scGPE_Player_State;
+    QLineEdit* scGPE_PV;
+    QLineEdit* scGPE_Pos_Current;
+    QLineEdit* scGPE_Pos_Max;
+    QLineEdit* scGPE_Pos_Volume;
+    QLineEdit* scGPE_Track_Pos_Volume;
+    QLineEdit* scGPE_Interval_Refresh;
+    QLineEdit* scGPE_Joy;
+    QLineEdit* scGPE_Error_Description;
+    QLineEdit* scGPE_Text;
+    QLineEdit* scGPE_Param_1;
+    QPlainTextEdit* scMemo_Log;
+    SwitchButton* scGPS_Wrap;
+    QPlainTextEdit* scMemo_Response;
+    StatusPanels* scSB_Log;
+
+Q_SIGNALS:
+    // The user closed the window.
+    void closed();
+    // The window moved or was resized.
+    void placementChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildLogPage();
+    QWidget* buildResponsePage();
+
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery();
+    void FormClose();
+    void FormCanResize();
+    void MoveMessage();
+    void scGPS_WrapChangeState(bool on);
+
+    // The newest lines as last compared, and how often each was repeated.
+    QString s_Line[3];
+    int n_Cnt_Line[3] = {};
+    int n_Count_All = 0;
+
+    WidgetPlacement m_placement{this};
+    bool m_changingFlags = false;
+};
+
+// The one log window; null until the log switch first creates it.
+extern TF_Log* F_Log;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "answer_parsing.h"
+
+#include <QObject>
+
+class ControlPad;
+class PadCommands;
+class QTimer;
+class StatePoll;
+class StatusPanels;
+class TStatusPush;
+class VolumeControl;
+class WindowLayout;
+
+// What a player's answer refreshes on the window: the text-entry panel, the
+// poll's period, the volume slider and Mute button, the seek bar and its
+// time text, the log window's value fields, the status bar and the Play and
+// Pause glyphs; then it restarts the status push, which follows 50 ms after
+// the last of a burst of answers.
+class StateView : public QObject, public IAnswerView {
+    Q_OBJECT
+public:
+    StateView(ControlPad* pad, PadCommands* commands, WindowLayout* layout, StatePoll* poll, VolumeControl* volume,
+              StatusPanels* statusBar, TStatusPush* push, QObject* parent);
+
+    void Set_Text_Mode(int mode) override;
+    void Set_Timer_Refresh() override;
+    void Set_Volume() override;
+    void Set_Track() override;
+    void Show_Log_Values() override;
+    void Set_Status_Bar() override;
+    void Repaint_Play_Pause() override;
+    void Restart_Status_Push() override;
+    void Process_Messages() override;
+
+private:
+    ControlPad* m_pad;
+    PadCommands* m_commands;
+    WindowLayout* m_layout;
+    StatePoll* m_poll;
+    VolumeControl* m_volume;
+    StatusPanels* m_statusBar;
+    TStatusPush* m_push;
+};

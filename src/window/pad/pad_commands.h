@@ -1,0 +1,96 @@
+#pragma once
+
+#include "command_dispatch.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+class ControlPad;
+class PadButton;
+class PressBurst;
+class QAction;
+class QWidget;
+
+// The window's action list and the road of a command: a key or a pad button
+// runs an action, the action's handler counts and sends it, and a press burst
+// shows its pad button held down while sending only once. Also the pad's own
+// controls that send: the text-entry panel's keys and the seek bar.
+class PadCommands : public QObject {
+    Q_OBJECT
+public:
+    // Creates the actions on `host` (their shortcuts work in its window) and
+    // binds them to the pad's buttons.
+    PadCommands(QWidget* host, ControlPad* pad, QObject* parent);
+
+    // An action by name, or null.
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+    // The digit action A_0 ... A_9.
+    QAction* digit(int k) const { return m_digits[k % 10]; }
+    QAction* A_Status = nullptr;
+    QAction* A_Pos = nullptr;
+    QAction* A_Edit_Text = nullptr;
+    QAction* A_Enter_Text = nullptr;
+    QAction* A_Esc_Text = nullptr;
+
+    PressBurst* pressBurst() const { return m_burst; }
+
+    // Where the answers to the commands and the volume hint go.
+    void setSendTargets(const TSendTargets& targets) { m_targets = targets; }
+    // Sends command `nCommand` on behalf of `sender` (its help keyword).
+    void sendCommand(QAction* sender, int nCommand, const QString& sParam = {}, int nThread = smThreaded);
+
+    // The media keys and plus and minus, added at the first showing.
+    void addShowShortcuts();
+    // The keyboard's actions follow the window's activation; the text panel's
+    // two take the other side.
+    void Enable_Action(bool on);
+
+    // The road of a pad command; the joystick and the built-in server come in
+    // here too.
+    void A_0AExecute(QAction* Sender);
+    void B_2A(QAction* Sender, int n_Type);
+
+    void scGPE_TextKeyDown(int key);
+    void scGPPB_TrackMouseUp(Qt::MouseButton button, int x);
+
+Q_SIGNALS:
+    // A pad command runs (A_0AExecute): a joystick command still waiting is dropped.
+    void padCommandStarted();
+    // A digit or a player action picks the player entry at `index`.
+    void playerChosen(int index);
+    // The text panel is to open (1) or close (0).
+    void textModeRequested(int mode);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createActions(QWidget* host);
+    void bindAction(QAction* action, const QString& buttonName);
+
+    void B_2(QAction* Sender, int n_Type);
+    void countAndSend(const QString& logPrefix, QAction* Sender, int n_Type);
+    void A_0Execute(QAction* Sender);
+    void A_1Execute(QAction* Sender);
+    void A_PowerExecute(QAction* Sender);
+    void A_StatusExecute(QAction* Sender);
+    void A_Status_PlayExecute(QAction* Sender);
+    void A_P1Execute(QAction* Sender);
+    void A_Minus_10Execute(QAction* Sender);
+    void A_Vol_10Execute(QAction* Sender);
+    void A_Black_ScreenExecute(QAction* Sender);
+    void A_Edit_TextExecute(QAction* Sender);
+    void A_Enter_TextExecute(QAction* Sender);
+    void A_Esc_TextExecute(QAction* Sender);
+
+    ControlPad* m_pad;
+    // The text panel's edit, watched for Enter and Esc; kept apart from the
+    // pad, so that the filter never reaches into a pad being destroyed.
+    QObject* m_textEdit = nullptr;
+    PressBurst* m_burst = nullptr;
+    QHash<QString, QAction*> m_actions;
+    QAction* m_digits[10] = {};
+    QList<QAction*> m_keyboardActions;
+    TSendTargets m_targets;
+};

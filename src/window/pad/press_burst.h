@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class PadButton;
+class QAction;
+class QTimer;
+
+// A press burst: a key held down repeats its action, but only the first
+// press sends; the action's pad button shows held down until 150 ms after the
+// last press (T_KeyPressOff). burstEnded() tells the joystick, whose pending
+// command and remembered names end with the burst.
+class PressBurst : public QObject {
+    Q_OBJECT
+public:
+    using SendFn = std::function<void(QAction*)>;
+
+    // `send` sends an action's command (the first press of a burst).
+    PressBurst(SendFn send, QObject* parent);
+
+    // The pad button that a burst of `action` holds down.
+    void addPressButton(QAction* action, PadButton* button);
+    // The buttons a burst's end lets go of, in this order.
+    void setReleaseOrder(QList<PadButton*> buttons) { m_releaseOrder = std::move(buttons); }
+    PadButton* pressButton(QAction* action) const { return m_pressButtons.value(action); }
+
+    void KeyPressOn(QAction* Sender, PadButton* button);
+    void KeyPressOff(PadButton* button);
+    void T_KeyPressOffTimer();
+
+Q_SIGNALS:
+    // The burst is over: every held button is let go.
+    void burstEnded();
+
+private:
+    SendFn m_send;
+    QHash<QAction*, PadButton*> m_pressButtons;
+    QList<PadButton*> m_releaseOrder;
+    QTimer* T_KeyPressOff = nullptr;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "server_limits.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class IServerCommands;
+class QHttpServer;
+class QHttpServerRequest;
+class QTcpSocket;
+class TGuardedTcpServer;
+
+// The built-in HTTP server through which other programs drive the active
+// player: a query "TEXT..." with a body carries a command in tag elements,
+// a query "CHROME..." is a probe answered "Ok", anything else gets the
+// default reply. Requests are handled on the main thread in the order they
+// arrive; their effects go to the IServerCommands the owner hands in.
+class TCommandServer final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TCommandServer(IServerCommands& commands, QObject* parent = nullptr);
+    ~TCommandServer() override;
+
+    // Listens on `address` (127.0.0.1 when empty) and `port` with the
+    // current server limits; false with errorString() when that fails.
+    bool start(const QString& address, quint16 port);
+    void stop();
+    bool isListening() const;
+    QHostAddress serverAddress() const;
+    quint16 serverPort() const;
+    QString errorString() const { return m_error; }
+    int openConnections() const;
+
+    // The work of the window's server timer: fetches the local address into
+    // Main_Settings.s_Ip_Local and starts listening there, logging the
+    // outcome. Nothing retries a failed start.
+    void startOnLocalAddress();
+
+    // One request, as the HTTP server hands it over.
+    void IdHTTPServerCommandGet(const QHttpServerRequest& request, QTcpSocket* socket);
+    // A status message of the server.
+    void IdHTTPServerStatus(const QString& statusText);
+
+private:
+    struct TReply {
+        int status = 200;
+        QByteArray statusText = "OK";
+        QByteArray body;
+    };
+
+    void runCommand(const QByteArray& body);
+    void logProbe(const QHttpServerRequest& request, const TReply& reply);
+    static void writeReply(QTcpSocket* socket, const QHttpServerRequest& request, const TReply& reply);
+
+    IServerCommands& m_commands;
+    QPointer<QHttpServer> m_http;
+    QPointer<TGuardedTcpServer> m_tcp;
+    QString m_error;
+};

@@ -1,0 +1,187 @@
+// The playlist file, byte for byte: layouts, relative paths and titles, the
+// order, and a failed write that leaves the previous playlist whole.
+#include "media_tree.h"
+#include "playlist_writer.h"
+#include "protocol_fixtures.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+class TestPlaylistWriter : public QObject {
+    Q_OBJECT
+
+    static QStringList entries(const QString& folder, const QStringList& relative) {
+        QStringList list;
+        for (const QString& entry : relative) {
+            list << folder + u'/' + entry;
+        }
+        return list;
+    }
+
+private Q_SLOTS:
+    void nineLineExample() {
+        QTemporaryDir dir;
+        LogCapture log;
+        QStringList list = entries(dir.path(), {u"b.mp3"_s, u"A.mp3"_s, u"CD1/x.flac"_s});
+        const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        QCOMPARE(written, dir.filePath(u"QARN.pls"_s));
+        QVERIFY(list.isEmpty());
+        QCOMPARE(media_tree::readAll(written), QByteArray("\xEF\xBB\xBF[playlist]\r\n"
+                                                          "File1=A.mp3\r\nTitle1=A\r\n"
+                                                          "File2=b.mp3\r\nTitle2=b\r\n"
+                                                          "File3=CD1\\x.flac\r\nTitle3=CD1\\x\r\n"
+                                                          "NumberOfEntries=3\r\nVersion=2\r\n"));
+        QCOMPARE(log.lines,
+                 QStringList({u"begin: ["_s + dir.path() + u"] [QARN.pls] [3]"_s, u"End: ["_s + written + u']'}));
+        QVERIFY(media_tree::leftOvers(dir.path()).isEmpty());
+    }
+
+    void m3uLayoutAndTrailingSlash() {
+        QTemporaryDir dir;
+        QStringList list = entries(dir.path(), {u"Song.flac"_s});
+        const QString written = Save2PlayList(list, dir.path() + u'/', u"QARN.m3u"_s, poSorted, pkM3u);
+        QCOMPARE(written, dir.filePath(u"QARN.m3u"_s));
+        QCOMPARE(media_tree::readAll(written), QByteArray("\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:0,Song\r\nSong.flac\r\n"));
+    }
+
+    void oneEntryHasFiveLines() {
+        QTemporaryDir dir;
+        QStringList list = entries(dir.path(), {u"a.mp3"_s});
+        const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        QCOMPARE(media_tree::readAll(written),
+                 QByteArray("\xEF\xBB\xBF[playlist]\r\nFile1=a.mp3\r\nTitle1=a\r\nNumberOfEntries=1\r\nVersion=2\r\n"));
+    }
+
+    void emptyListWritesNothing() {
+        QTemporaryDir dir;
+        LogCapture log;
+        QStringList list;
+        QCOMPARE(Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls), QString());
+        QVERIFY(!QFile::exists(dir.filePath(u"QARN.pls"_s)));
+        QCOMPARE(log.lines, QStringList({u"begin: ["_s + dir.path() + u"] [QARN.pls] [0]"_s, u"End: []"_s}));
+    }
+
+    void titles_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << u"01 Intro.flac"_s << u"01 Intro"_s;
+        QTest::newRow("subfolder stays") << u"CD1\\01 Intro.flac"_s << u"CD1\\01 Intro"_s;
+        QTest::newRow("every occurrence goes") << u"x.mp3.d\\song.mp3"_s << u"x.d\\song"_s;
+        QTest::newRow("only the exact case goes") << u"CD.mp3\\Track.MP3"_s << u"CD.mp3\\Track"_s;
+        QTest::newRow("blanks trimmed") << u" Live .ogg"_s << u"Live"_s;
+        QTest::newRow("dot only in a folder") << u"v1.0\\README"_s << u"v1.0\\README"_s;
+    }
+    void titles() {
+        QFETCH(QString, relative);
+        QFETCH(QString, title);
+        QCOMPARE(playListTitle(relative), title);
+    }
+
+    void relativePaths_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("direct") << u"/m/a.mp3"_s << u"/m"_s << u"a.mp3"_s;
+        QTest::newRow("trailing slash") << u"/m/a.mp3"_s << u"/m/"_s << u"a.mp3"_s;
+        QTest::newRow("subfolders with backslashes") << u"/m/CD1/d/a.mp3"_s << u"/m"_s << u"CD1\\d\\a.mp3"_s;
+        QTest::newRow("folder case differs: kept") << u"/M/a.mp3"_s << u"/m"_s << u"\\M\\a.mp3"_s;
+    }
+    void relativePaths() {
+        QFETCH(QString, entry);
+        QFETCH(QString, folder);
+        QFETCH(QString, relative);
+        QCOMPARE(playListRelativePath(entry, folder), relative);
+    }
+
+    void sortIgnoresCaseShuffleKeepsEveryEntry() {
+        QTemporaryDir dir;
+        const QStringList names = {u"c.mp3"_s, u"B.mp3"_s, u"a.mp3"_s, u"D.mp3"_s, u"e.mp3"_s, u"F.mp3"_s};
+        QStringList sorted = entries(dir.path(), names);
+        Save2PlayList(sorted, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        QVERIFY(media_tree::readAll(dir.filePath(u"QARN.pls"_s))
+                    .contains("File1=a.mp3\r\nTitle1=a\r\nFile2=B.mp3\r\nTitle2=B\r\nFile3=c.mp3"));
+
+        // A shuffle is a permutation; over a few runs it leaves the sorted order.
+        QSet<QByteArray> orders;
+        for (int run = 0; run < 8; ++run) {
+            QStringList list = entries(dir.path(), names);
+            Save2PlayList(list, dir.path(), u"QARN.pls"_s, poShuffled, pkPls);
+            QByteArray order;
+            const QByteArray text = media_tree::readAll(dir.filePath(u"QARN.pls"_s));
+            for (const QByteArray& line : text.split('\n')) {
+                if (line.startsWith("File")) {
+                    order += line.mid(line.indexOf('=') + 1, 1);
+                }
+            }
+            QByteArray letters = order.toLower();
+            std::sort(letters.begin(), letters.end());
+            QCOMPARE(letters, QByteArray("abcdef"));
+            orders.insert(order);
+        }
+        QVERIFY(orders.size() > 1);
+    }
+
+    void namesKeepTheirBytes() {
+        QTemporaryDir dir;
+        const QByteArray name = "It's \"A\" #1 & 100% \xD0\xA4\xC3\xBC \xFF.mp3";
+        QStringList list{dir.path() + u'/' + decodeFileName(name)};
+        const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        const QByteArray stem = name.chopped(4);
+        QCOMPARE(media_tree::readAll(written), "\xEF\xBB\xBF[playlist]\r\nFile1=" + name + "\r\nTitle1=" + stem +
+                                                   "\r\nNumberOfEntries=1\r\nVersion=2\r\n");
+    }
+
+    // A write that fails half-way leaves the previous playlist whole and no
+    // temporary file behind.
+    void failedWriteKeepsThePreviousPlaylist() {
+        QTemporaryDir dir;
+        QStringList first = entries(dir.path(), {u"a.mp3"_s});
+        const QString written = Save2PlayList(first, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        const QByteArray before = media_tree::readAll(written);
+
+        QStringList many;
+        for (int i = 0; i < 200; ++i) {
+            many << dir.path() + u"/track "_s + QString::number(i) + u".mp3"_s;
+        }
+        LogCapture log;
+        {
+            // Files may grow to 64 bytes: the new playlist fails in its middle.
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            rlimit small = saved;
+            small.rlim_cur = 64;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const QString result = Save2PlayList(many, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+            QCOMPARE(result, QString());
+        }
+        QCOMPARE(many.size(), 200);
+        QCOMPARE(media_tree::readAll(written), before);
+        QVERIFY(media_tree::leftOvers(dir.path()).isEmpty());
+        const QStringList errors = log.startingWith(u"Error: [909] ["_s);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().endsWith(u"] ["_s + dir.path() + u']'));
+        QCOMPARE(log.lines.last(), u"End: []"_s);
+    }
+
+    void folderGoneGivesThe909Line() {
+        QTemporaryDir dir;
+        const QString gone = dir.filePath(u"gone"_s);
+        QStringList list{gone + u"/a.mp3"_s};
+        LogCapture log;
+        QCOMPARE(Save2PlayList(list, gone, u"QARN.pls"_s, poSorted, pkPls), QString());
+        QCOMPARE(log.startingWith(u"Error: [909] ["_s).size(), 1);
+        QVERIFY(log.startingWith(u"Error: [909] ["_s).first().endsWith(u"] ["_s + gone + u']'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaylistWriter)
+#include "tst_playlist_writer.moc"

@@ -1,0 +1,353 @@
+// The built-in server through a real socket on 127.0.0.1, with the window's
+// side stood in for by a recorder: what each request does, what it logs,
+// what it answers, and what it refuses without any effect.
+
+#include "command_server.h"
+#include "log_router.h"
+#include "module_trace.h"
+#include "server_client.h"
+#include "server_command.h"
+#include "server_commands.h"
+#include "server_limits.h"
+#include "settings.h"
+#include "url_codec.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+
+using namespace Qt::StringLiterals;
+using serverfixture::exchange;
+using serverfixture::postText;
+using serverfixture::RawClient;
+
+namespace {
+
+class RecordingCommands final : public IServerCommands {
+public:
+    void setRandom(const QString& value) override { calls << u"random:"_s + value; }
+    void playPath(const QString& path) override { calls << u"play:"_s + path; }
+    void padCommand(const QString& actionName) override { calls << u"pad:"_s + actionName; }
+    void executeAction(const QString& actionName) override { calls << u"execute:"_s + actionName; }
+    void setVolume(const QString& value) override { calls << u"volume:"_s + value; }
+    QStringList calls;
+};
+
+QByteArray encoded(const QString& text) { return Url_Encode(text).toLatin1(); }
+
+QByteArray utf16WithBom(const QString& text) {
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+}  // namespace
+
+class TestCommandServer : public QObject {
+    Q_OBJECT
+
+    RecordingCommands m_commands;
+    std::unique_ptr<TCommandServer> m_server;
+    QStringList m_log;
+    TServerLimits m_limits;
+
+    quint16 port() const { return m_server->serverPort(); }
+    void restart(const TServerLimits& limits) {
+        setServerLimits(limits);
+        QVERIFY2(m_server->start(u"127.0.0.1"_s, 0), qPrintable(m_server->errorString()));
+    }
+    // A normal request still gets its answer.
+    void stillServes() {
+        const auto client = exchange(port(), "GET /?CHROME HTTP/1.1\r\nHost: x\r\n\r\n");
+        QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 Ok"));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_limits = serverLimits();
+        Settings = TSettings();
+        Settings.s_Show_Random = u"Off"_s;
+        m_commands.calls.clear();
+        m_log.clear();
+        Reset_Module_Count();  // the trace's repeat line stays out of the counts
+        Set_Log_Sink([this](const QString& line) { m_log << line; });
+        m_server = std::make_unique<TCommandServer>(m_commands);
+        QVERIFY2(m_server->start(u"127.0.0.1"_s, 0), qPrintable(m_server->errorString()));
+    }
+    void cleanup() {
+        m_server.reset();
+        Set_Log_Sink({});
+        setServerLimits(m_limits);
+    }
+
+    // A command's body, what it does and the one line it logs; the reply is
+    // the default one in every case.
+    void commands_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("log");
+        const QString share = u"\\\\NAS\\Films\\\u00C9t\u00E9 & co.mkv"_s;
+        const QString sent = u"//NAS/Films/\u00C9t\u00E9 & co.mkv"_s;  // Url_Encode turns "\" into "/"
+        QTest::newRow("play a share path")
+            << QByteArray("TEXT") << encoded(u"<action>PLAY</action><path>"_s + share + u"</path><player>x</player>"_s)
+            << QStringList{u"play:"_s + sent}
+            << QStringList{u"CommandGet: Received: action [PLAY] path ["_s + sent + u"] "_s};
+        QTest::newRow("query in lower case")
+            << QByteArray("text") << encoded(u"<action>STOP</action>"_s) << QStringList{u"pad:A_Stop"_s}
+            << QStringList{u"CommandGet: Received: action [STOP] "_s};
+        QTest::newRow("action in lower case")
+            << QByteArray("TEXT") << encoded(u"<action>play</action>"_s) << QStringList{}
+            << QStringList{u"CommandGet: Received: action [play] "_s};
+        QTest::newRow("play without path")
+            << QByteArray("TEXT") << encoded(u"<action>PLAY</action><path></path>"_s) << QStringList{u"pad:A_Play"_s}
+            << QStringList{u"CommandGet: Received: action [PLAY] "_s};
+        QTest::newRow("random on") << QByteArray("TEXT") << encoded(u"<RANDOM>On</RANDOM>"_s)
+                                   << QStringList{u"random:On"_s}
+                                   << QStringList{u"CommandGet: Received: RANDOM [On] "_s};
+        QTest::newRow("random as it is") << QByteArray("TEXT") << encoded(u"<RANDOM>Off</RANDOM>"_s) << QStringList{}
+                                         << QStringList{u"CommandGet: Received: RANDOM [Off] "_s};
+        QTest::newRow("volume") << QByteArray("TEXT") << encoded(u"<action>VOLUME</action><VALUE>35</VALUE>"_s)
+                                << QStringList{u"volume:35"_s}
+                                << QStringList{u"CommandGet: Received: action [VOLUME] VALUE [35] "_s};
+        QTest::newRow("volume up") << QByteArray("TEXT") << encoded(u"<action>VOLUME-UP</action>"_s)
+                                   << QStringList{u"execute:A_V_Up"_s}
+                                   << QStringList{u"CommandGet: Received: action [VOLUME-UP] "_s};
+        QTest::newRow("volume down") << QByteArray("TEXT") << encoded(u"<action>VOLUME-DOWN</action>"_s)
+                                     << QStringList{u"execute:A_V_Down"_s}
+                                     << QStringList{u"CommandGet: Received: action [VOLUME-DOWN] "_s};
+        QTest::newRow("all elements, random first")
+            << QByteArray("TEXTX")
+            << encoded(u"<VALUE>7</VALUE><RANDOM>On</RANDOM><action>REW</action><path>p</path>"_s)
+            << QStringList{u"random:On"_s, u"pad:A_Rew"_s}
+            << QStringList{u"CommandGet: Received: action [REW] path [p] RANDOM [On] VALUE [7] "_s};
+        QTest::newRow("first occurrence")
+            << QByteArray("TEXT") << encoded(u"<action>PAUSE</action><action>STOP</action>"_s)
+            << QStringList{u"pad:A_Pause"_s} << QStringList{u"CommandGet: Received: action [PAUSE] "_s};
+        QTest::newRow("no element") << QByteArray("TEXT") << QByteArray("hello") << QStringList{}
+                                    << QStringList{u"CommandGet: Received: "_s};
+        QTest::newRow("empty body") << QByteArray("TEXT") << QByteArray() << QStringList{} << QStringList{};
+        QTest::newRow("other query") << QByteArray("PLAY") << encoded(u"<action>PLAY</action>"_s) << QStringList{}
+                                     << QStringList{};
+        QTest::newRow("plus stays a plus")
+            << QByteArray("TEXT") << QByteArray("<action>RECORD</action><path>a+b</path>")
+            << QStringList{u"pad:A_Record"_s} << QStringList{u"CommandGet: Received: action [RECORD] path [a+b] "_s};
+        QTest::newRow("UTF-16 with its mark")
+            << QByteArray("TEXT") << utf16WithBom(u"<action>FWD</action><path>\u0416</path>"_s)
+            << QStringList{u"pad:A_Fwd"_s} << QStringList{u"CommandGet: Received: action [FWD] path [\u0416] "_s};
+        QTest::newRow("invalid percent escapes")
+            << QByteArray("TEXT") << QByteArray("<action>STOP</action><path>%zz%4%</path>")
+            << QStringList{u"pad:A_Stop"_s} << QStringList{u"CommandGet: Received: action [STOP] path [%zz%4%] "_s};
+        QTest::newRow("invalid UTF-8") << QByteArray("TEXT")
+                                       << QByteArray("<action>STOP</action><path>%C3%28\xff</path>")
+                                       << QStringList{u"pad:A_Stop"_s}
+                                       << QStringList{u"CommandGet: Received: action [STOP] path [\uFFFD(\uFFFD] "_s};
+        QTest::newRow("tag never closes") << QByteArray("TEXT") << QByteArray("<action>STOP<path>x") << QStringList{}
+                                          << QStringList{u"CommandGet: Received: "_s};
+        const QByteArray stop = encoded(u"<action>STOP</action>"_s);
+        QTest::newRow("body of exactly 1 MiB")
+            << QByteArray("TEXT") << stop + QByteArray((1 << 20) - stop.size(), 'x') << QStringList{u"pad:A_Stop"_s}
+            << QStringList{u"CommandGet: Received: action [STOP] "_s};
+        QString nested;
+        for (int i = 0; i < 1000; ++i) {
+            nested = u"<action>"_s + nested + u"</action>"_s;
+        }
+        QTest::newRow("1000 nested tags")
+            << QByteArray("TEXT") << encoded(nested) << QStringList{}
+            << QStringList{u"CommandGet: Received: action ["_s + nested.sliced(8, nested.indexOf(u"</action>"_s) - 8) +
+                           u"] "_s};
+    }
+    void commands() {
+        QFETCH(QByteArray, query);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, log);
+        const auto client = exchange(port(), postText(query, body));
+        QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(client->body(), QByteArray());
+        QCOMPARE(m_commands.calls, calls);
+        QCOMPARE(m_log, log);
+    }
+
+    // A probe is logged in nine lines and answered "Ok" / "Ok./.".
+    void chromeProbe() {
+        const auto client = exchange(port(), "GET /?chrome&x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 Ok"));
+        QCOMPARE(client->body(), QByteArray("Ok./."));
+        const QString rule(33, u'=');
+        QCOMPARE(m_log,
+                 (QStringList{rule, u"RemoteIP: 127.0.0.1"_s, u"Command: GET"_s, u"QueryParams: chrome&x=1"_s,
+                              u"URI: /"_s, u"ResponseText: OK"_s, u"ContentText: "_s, u"ResponseText: OK"_s, rule}));
+        QVERIFY(m_commands.calls.isEmpty());
+    }
+
+    // Anything else gets the default reply and changes nothing.
+    void defaultReply_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("no query") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("TEXT by GET without body") << QByteArray("GET /?TEXT HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("other path") << QByteArray("GET /a/b?c HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    void defaultReply() {
+        QFETCH(QByteArray, request);
+        const auto client = exchange(port(), request);
+        QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(client->body(), QByteArray());
+        QVERIFY(m_commands.calls.isEmpty());
+        QVERIFY(m_log.isEmpty());
+    }
+
+    // What the server refuses gets an error reply and has no effect; the
+    // server keeps serving.
+    void refusals_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("status");
+        const QByteArray command = encoded(u"<action>STOP</action>"_s);
+        QTest::newRow("body over 1 MiB") << postText("TEXT", command + QByteArray((1 << 20) + 1, 'x'))
+                                         << QByteArray("413");
+        QTest::newRow("body of 10 MB") << postText("TEXT", command + QByteArray(10'000'000, 'x')) << QByteArray("413");
+        QTest::newRow("huge length announced")
+            << QByteArray("POST /?TEXT HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n") << QByteArray("413");
+        QTest::newRow("head over the bound")
+            << QByteArray("GET /?CHROME HTTP/1.1\r\nX-Filler: " + QByteArray(20000, 'a') + "\r\n\r\n")
+            << QByteArray("431");
+        QTest::newRow("garbage request line") << QByteArray("\x01\x02 hello there\r\n\r\n") << QByteArray("400");
+        QTest::newRow("no version") << QByteArray("GET /?CHROME\r\n\r\n") << QByteArray("400");
+        QTest::newRow("bad header line") << QByteArray("GET /?CHROME HTTP/1.1\r\nno colon here\r\n\r\n")
+                                         << QByteArray("400");
+        QTest::newRow("bad length") << QByteArray("POST /?TEXT HTTP/1.1\r\nContent-Length: 1x\r\n\r\n")
+                                    << QByteArray("400");
+        QTest::newRow("two lengths")
+            << QByteArray("POST /?TEXT HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
+            << QByteArray("400");
+        QTest::newRow("chunked")
+            << QByteArray("POST /?TEXT HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
+            << QByteArray("411");
+        QTest::newRow("PUT") << QByteArray("PUT /?TEXT HTTP/1.1\r\nContent-Length: " +
+                                           QByteArray::number(command.size()) + "\r\n\r\n" + command)
+                             << QByteArray("501");
+        QTest::newRow("DELETE") << QByteArray("DELETE /?TEXT HTTP/1.1\r\n\r\n") << QByteArray("501");
+        QTest::newRow("HTTP/2.0") << QByteArray("GET /?CHROME HTTP/2.0\r\n\r\n") << QByteArray("505");
+    }
+    void refusals() {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, status);
+        const auto client = exchange(port(), request);
+        QVERIFY2(client->statusLine().startsWith(QByteArray("HTTP/1.1 " + status + ' ')),
+                 client->statusLine().constData());
+        QTRY_VERIFY(client->closed);
+        QVERIFY(m_commands.calls.isEmpty());
+        QVERIFY(m_log.isEmpty());
+        stillServes();
+    }
+
+    // A client that goes away in the middle of its body has no effect.
+    void clientClosesMidBody() {
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send("POST /?TEXT HTTP/1.1\r\nContent-Length: 100\r\n\r\n<action>STOP</action>");
+        QTRY_COMPARE(m_server->openConnections(), 1);
+        client.socket.abort();
+        QTRY_COMPARE(m_server->openConnections(), 0);
+        QVERIFY(m_commands.calls.isEmpty());
+        stillServes();
+    }
+
+    // A client that asks before it sends its body is told to go on.
+    void expectContinue() {
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        const QByteArray body = encoded(u"<action>PAUSE</action>"_s);
+        client.send("POST /?TEXT HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n");
+        QTRY_VERIFY(client.received.startsWith("HTTP/1.1 100 Continue\r\n\r\n"));
+        client.received.clear();
+        client.send(body);
+        QVERIFY(client.waitReply());
+        QCOMPARE(client.statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, QStringList{u"pad:A_Pause"_s});
+    }
+
+    // Commands on one kept-alive connection and on several connections take
+    // effect once each, in the order they came.
+    void effectsInArrivalOrder() {
+        RawClient kept;
+        QVERIFY(kept.connectTo(port()));
+        QStringList expected;
+        for (int i = 0; i < 20; ++i) {
+            const QString value = QString::number(i);
+            expected << u"volume:"_s + value;
+            if (i % 2 == 0) {
+                kept.received.clear();
+                kept.send(postText("TEXT", encoded(u"<action>VOLUME</action><VALUE>"_s + value + u"</VALUE>"_s)));
+                QVERIFY(kept.waitReply());
+            } else {
+                exchange(port(),
+                         postText("TEXT", encoded(u"<action>VOLUME</action><VALUE>"_s + value + u"</VALUE>"_s)));
+            }
+        }
+        QVERIFY(!kept.closed);
+        QCOMPARE(m_commands.calls, expected);
+    }
+
+    // Connections that send nothing are closed after the idle time-out.
+    void idleConnectionsClose() {
+        TServerLimits limits = m_limits;
+        limits.idleTimeoutMs = 100;
+        restart(limits);
+        RawClient silent;
+        QVERIFY(silent.connectTo(port()));
+        QTRY_VERIFY(silent.closed);
+        QTRY_COMPARE(m_server->openConnections(), 0);
+    }
+
+    // Beyond the bound, a connection gets 503 at once; a freed place serves again.
+    void boundedConnections() {
+        TServerLimits limits = m_limits;
+        limits.maxConnections = 3;
+        restart(limits);
+        std::vector<std::unique_ptr<RawClient>> silent;
+        for (int i = 0; i < 3; ++i) {
+            silent.push_back(std::make_unique<RawClient>());
+            QVERIFY(silent.back()->connectTo(port()));
+        }
+        QTRY_COMPARE(m_server->openConnections(), 3);
+        const auto turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\n\r\n");
+        QVERIFY2(turnedAway->statusLine().startsWith("HTTP/1.1 503 "), turnedAway->statusLine().constData());
+        silent.front()->socket.abort();
+        QTRY_COMPARE(m_server->openConnections(), 2);
+        stillServes();
+    }
+
+    // A port in use cannot be taken; the server says why.
+    void portInUse() {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        TCommandServer second(m_commands);
+        QVERIFY(!second.start(u"127.0.0.1"_s, holder.serverPort()));
+        QVERIFY(!second.errorString().isEmpty());
+        QVERIFY(!second.isListening());
+    }
+
+    // The server's status messages go to the log in one form.
+    void statusMessage() {
+        m_server->IdHTTPServerStatus(u"Too many open files"_s);
+        QCOMPARE(m_log, QStringList{u"Status: [Too many open files]"_s});
+    }
+
+    // The action table as data: every row names an action of the window.
+    void actionTable() {
+        int count = 0;
+        const TServerActionRow* rows = serverActionTable(&count);
+        QCOMPARE(count, 10);
+        QStringList seen;
+        for (int i = 0; i < count; ++i) {
+            seen << QString::fromLatin1(rows[i].action) + u'/' + QString::fromLatin1(rows[i].actionName);
+        }
+        QCOMPARE(seen, (QStringList{u"PLAY/"_s, u"PLAY/A_Play"_s, u"VOLUME-DOWN/A_V_Down"_s, u"VOLUME-UP/A_V_Up"_s,
+                                    u"VOLUME/"_s, u"RECORD/A_Record"_s, u"STOP/A_Stop"_s, u"PAUSE/A_Pause"_s,
+                                    u"REW/A_Rew"_s, u"FWD/A_Fwd"_s}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandServer)
+#include "tst_command_server.moc"

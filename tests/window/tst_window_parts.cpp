@@ -1,0 +1,208 @@
+// The main window's parts on their own, without a window: the press burst,
+// the volume slider's timers and the poll with its activity picture. They run
+// with short timer intervals; each test waits for the turn of the timer it
+// checks.
+
+#include "control_pad.h"
+#include "main_settings.h"
+#include "pad_button.h"
+#include "pad_layout.h"
+#include "page_control.h"
+#include "press_burst.h"
+#include "settings.h"
+#include "state_poll.h"
+#include "status_panels.h"
+#include "switch_button.h"
+#include "tag.h"
+#include "volume_control.h"
+#include "window_fixture.h"
+#include "window_images.h"
+#include "window_layout.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QSlider>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TWindowTimings partTimings() {
+    TWindowTimings timings;
+    timings.pollSecondMs = 30;
+    timings.keyPressOffMs = 40;
+    timings.volumeMs = 60;
+    timings.volumeOffMs = 40;
+    timings.moveMs = 20;
+    return timings;
+}
+
+}  // namespace
+
+class TestWindowParts : public QObject {
+    Q_OBJECT
+
+    std::optional<fixture::ScopedWindowTimings> m_timings;
+
+private Q_SLOTS:
+    void init() {
+        m_timings.emplace(partTimings());
+        Main_Settings = T_Main_Settings();
+    }
+    void cleanup() { m_timings.reset(); }
+
+    // Repeats of a held key send once; the button shows held down until the
+    // burst ends, and the next press starts a new burst.
+    void pressBurstSendsOncePerBurst() {
+        QObject owner;
+        QList<QAction*> sent;
+        PressBurst burst([&sent](QAction* action) { sent << action; }, &owner);
+        QAction play(u"Play"_s);
+        QAction up(u"Up"_s);
+        PadButton playButton(u"scB_Play"_s, u"P"_s, nullptr);
+        PadButton upButton(u"scB_Up"_s, u"U"_s, nullptr);
+        burst.addPressButton(&play, &playButton);
+        burst.addPressButton(&up, &upButton);
+        burst.setReleaseOrder({&playButton, &upButton});
+        QCOMPARE(burst.pressButton(&play), &playButton);
+
+        const fixture::TimerTurns release(&owner, u"T_KeyPressOff"_s);
+        for (int i = 0; i < 3; ++i) {
+            burst.KeyPressOn(&play, &playButton);
+        }
+        burst.KeyPressOn(&up, &upButton);  // another key in the same burst sends too
+        QCOMPARE(sent, QList<QAction*>({&play, &up}));
+        QVERIFY(playButton.isHeldDown() && upButton.isHeldDown());
+        QTRY_VERIFY(release.hadTurn());
+        QVERIFY(!playButton.isHeldDown() && !upButton.isHeldDown());
+        QCOMPARE(playButton.tag(), 0);
+
+        burst.KeyPressOn(&play, &playButton);
+        QCOMPARE(sent.size(), 3);
+    }
+
+    // Releases closer than T_Volume send once with the last value; the
+    // user's value then stands against the answers until T_Volume_Off.
+    void volumeSliderTimers() {
+        QObject owner;
+        QSlider slider(Qt::Horizontal);
+        slider.setRange(0, 100);
+        PadButton mute(u"scB_Mute"_s, u"M"_s, nullptr);
+        QList<int> sent;
+        VolumeControl volume(
+            &slider, &mute, [&sent](int value) { sent << value; }, &owner);
+
+        const fixture::TimerTurns sending(&owner, u"T_Volume"_s);
+        slider.setValue(30);
+        volume.scTB_VolumeMouseUp();
+        slider.setValue(35);
+        volume.scTB_VolumeMouseUp();
+        QTRY_VERIFY(sending.hadTurn());
+        QCOMPARE(sent, QList<int>({35}));
+        QCOMPARE(Main_Settings.n_Track_Pos_Volume, 35);
+
+        // An answer while the user's value stands leaves the slider alone.
+        const fixture::TimerTurns letGo(&owner, u"T_Volume_Off"_s);
+        Main_Settings.n_Pos_Volume = 50;
+        Main_Settings.n_Volume_Mute = 1;
+        volume.Set_Volume();
+        QCOMPARE(slider.value(), 35);
+        QCOMPARE(mute.property("ImageIndex").toInt(), 11);
+        QTRY_VERIFY(letGo.hadTurn());
+        QCOMPARE(tagOf(&slider), 0);
+        Main_Settings.n_Volume_Mute = 0;
+        volume.Set_Volume();
+        QCOMPARE(slider.value(), 50);
+        QCOMPARE(mute.property("ImageIndex").toInt(), 29);
+
+        volume.setVolumeHint(u"40%"_s);
+        QCOMPARE(slider.toolTip(), u"40%"_s);
+        QCOMPARE(slider.statusTip(), u"40%"_s);
+    }
+
+    // The poll's period follows the delay in poll seconds; each turn asks
+    // for the status and blinks the picture: green and dark while requests
+    // succeed, red and dark while they fail.
+    void pollBlinksTheActivityPicture() {
+        PageControl tabs(u"scGPPC_Main"_s, IL_PC());
+        auto* page = new QWidget;
+        tabs.addPage(page, u"Control"_s, 0);
+        int polls = 0;
+        StatePoll poll(
+            &tabs, [&polls]() { ++polls; }, &tabs);
+        auto* timer = tabs.findChild<QTimer*>(u"T_Refresh"_s);
+
+        Main_Settings.n_Key_Press = 2;
+        poll.Set_Timer_Refresh();
+        QCOMPARE(timer->interval(), 2 * partTimings().pollSecondMs);
+        QCOMPARE(Main_Settings.n_Interval_Refresh, 2000U);  // the record keeps seconds as the program shows them
+        QCOMPARE(Main_Settings.n_Key_Press, 0);
+
+        QList<int> shown;
+        QObject::connect(timer, &QTimer::timeout, &tabs, [&]() { shown << tabs.imageIndex(0); });
+        QTRY_VERIFY(shown.size() >= 2);
+        QCOMPARE(shown.mid(0, 2), QList<int>({2, 1}));
+        QCOMPARE(polls, shown.size());
+
+        Main_Settings.s_Error_HTTP = u"5010"_s;
+        shown.clear();
+        QTRY_VERIFY(shown.size() >= 2);
+        QCOMPARE(shown.mid(0, 2), QList<int>({0, 1}));
+
+        poll.stop();
+        QVERIFY(!timer->isActive());
+    }
+
+    // The pad is laid out for the window's height a layout turn after a move
+    // or resize, and only when the height (or the text panel) changed; mini
+    // mode keeps the size it leaves and brings it back.
+    void layoutFollowsTheHeight() {
+        Settings = TSettings();
+        Settings.s_Show_Glue = u"Off"_s;
+        QMainWindow window;
+        auto* pad = new ControlPad;
+        window.setCentralWidget(pad);
+        auto* bar = new StatusPanels(u"scStatusBar"_s, &window);
+        for (int i = 0; i < 3; ++i) {
+            bar->addPanel(100, Qt::AlignLeft);
+        }
+        window.setStatusBar(bar);
+        SwitchButton showLog;
+        WindowLayout layout(&window, pad, bar, &showLog, &window);
+        window.resize(431, 300);
+        layout.firstShow();
+        const auto laidOutFor = [pad](int height) {
+            const PadBand& band = Pad_Band(height);
+            for (int row = 0; row < ControlPad::RowCount; ++row) {
+                if (pad->rowWidget(ControlPad::Row(row))->isVisibleTo(pad) != band.shown[row] ||
+                    pad->rows()[row].value != band.percents[row]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(laidOutFor(300));
+
+        window.resize(431, 800);
+        QVERIFY(laidOutFor(300));  // not before the layout's turn
+        const fixture::TimerTurns resized(&window, u"T_Move"_s);
+        layout.MoveMessage();
+        QTRY_VERIFY(resized.hadTurn());
+        QVERIFY(laidOutFor(800));
+        // The same height again lays nothing out.
+        pad->setRowValues(QList<double>(7, 1.0));
+        const fixture::TimerTurns moved(&window, u"T_Move"_s);
+        layout.MoveMessage();
+        QTRY_VERIFY(moved.hadTurn());
+        QCOMPARE(pad->rows()[4].value, 1.0);
+
+        layout.scGPS_Mini_ControlChangeState(true);
+        QCOMPARE(window.height(), 220);
+        QCOMPARE(Settings.n_Main_Height, 800);
+        layout.scGPS_Mini_ControlChangeState(false);
+        QCOMPARE(window.size(), QSize(431, 800));
+    }
+};
+
+QTEST_MAIN(TestWindowParts)
+#include "tst_window_parts.moc"
