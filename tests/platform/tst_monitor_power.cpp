@@ -32,12 +32,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reported");
         for (const bool later : {false, true}) {
             const QByteArray when = later ? " (answers later)" : " (answers at once)";
-            QTest::newRow("first acts" + when)
-                << QList<bool>{true, true, true} << later << QStringList{u"a"_s} << u"a"_s;
-            QTest::newRow("third acts" + when)
-                << QList<bool>{false, false, true} << later << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"c"_s;
-            QTest::newRow("none acts" + when)
-                << QList<bool>{false, false, false} << later << QStringList{u"a"_s, u"b"_s, u"c"_s} << QString();
+            const auto row = [&when](const char* name) -> QTestData& {
+                return QTest::newRow(QByteArray(name + when).constData());
+            };
+            row("first acts") << QList<bool>{true, true, true} << later << QStringList{u"a"_s} << u"a"_s;
+            row("third acts") << QList<bool>{false, false, true} << later << QStringList{u"a"_s, u"b"_s, u"c"_s}
+                              << u"c"_s;
+            row("none acts") << QList<bool>{false, false, false} << later << QStringList{u"a"_s, u"b"_s, u"c"_s}
+                             << QString();
         }
     }
     void firstWayThatActs() {
