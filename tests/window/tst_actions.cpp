@@ -157,7 +157,8 @@ private Q_SLOTS:
         QTRY_COMPARE(statusBar()->panelText(1), u"P"_s);
         QTest::mouseMove(button(u"scB_Rew"_s));
         QTRY_COMPARE(statusBar()->panelText(1), u"Shift+PgUp"_s);
-        QCOMPARE(statusBar()->panelText(0), QString());
+        // The left panel keeps its own text: with no player set, that it is missing.
+        QCOMPARE(statusBar()->panelText(0), StateView::noPlayerText());
     }
 
     // The 34 keyboard-bound actions follow the window's focus; their pad

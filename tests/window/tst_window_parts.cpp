@@ -121,8 +121,9 @@ private Q_SLOTS:
     }
 
     // The poll's period follows the delay in poll seconds; each turn asks
-    // for the status and blinks the picture: green and dark while requests
-    // succeed, red and dark while they fail.
+    // for the status and blinks the picture: dark until a player has
+    // answered, then green and dark while requests succeed, red and dark
+    // while they fail; dark again once another player is chosen.
     void pollBlinksTheActivityPicture() {
         PageControl tabs(u"scGPPC_Main"_s, IL_PC());
         auto* page = new QWidget;
@@ -140,14 +141,26 @@ private Q_SLOTS:
 
         QList<int> shown;
         QObject::connect(timer, &QTimer::timeout, &tabs, [&]() { shown << tabs.imageIndex(0); });
+        Main_Settings.s_Error_HTTP.clear();
+        QTRY_VERIFY(shown.size() >= 2);
+        QCOMPARE(shown.mid(0, 2), QList<int>({1, 1}));  // asked, but nothing answered yet
+        QCOMPARE(polls, shown.size());
+
+        poll.noteAnswer();
+        shown.clear();
         QTRY_VERIFY(shown.size() >= 2);
         QCOMPARE(shown.mid(0, 2), QList<int>({2, 1}));
-        QCOMPARE(polls, shown.size());
 
         Main_Settings.s_Error_HTTP = u"5010"_s;
         shown.clear();
         QTRY_VERIFY(shown.size() >= 2);
         QCOMPARE(shown.mid(0, 2), QList<int>({0, 1}));
+
+        Main_Settings.s_Error_HTTP.clear();
+        poll.forgetAnswers();
+        shown.clear();
+        QTRY_VERIFY(shown.size() >= 2);
+        QCOMPARE(shown.mid(0, 2), QList<int>({1, 1}));
 
         poll.stop();
         QVERIFY(!timer->isActive());

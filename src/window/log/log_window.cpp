@@ -19,10 +19,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTime>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -69,8 +72,13 @@ void replaceLine(QPlainTextEdit* memo, int line, const QString& text) {
 QLineEdit* valueField(const QString& name, const QString& hint, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
+    field->setFont(uiFont(kLogFieldPx));
     field->setPlaceholderText(hint);
     field->setToolTip(hint);
+    // Narrow enough for six to a row; the row shares its width by the
+    // hints' widths, so that every hint shows whole.
+    field->setMinimumWidth(0);
+    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return field;
 }
 
@@ -78,7 +86,7 @@ QHBoxLayout* fieldRow(const QList<QLineEdit*>& fields) {
     auto* row = new QHBoxLayout;
     row->setSpacing(3);
     for (QLineEdit* field : fields) {
-        row->addWidget(field);
+        row->addWidget(field, field->fontMetrics().horizontalAdvance(field->placeholderText()) + 12);
     }
     return row;
 }
@@ -88,7 +96,7 @@ QHBoxLayout* fieldRow(const QList<QLineEdit*>& fields) {
 TF_Log::TF_Log(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(u"F_Log"_s);
     setWindowTitle(u"Log"_s);
-    setFont(uiFont(13));
+    setFont(uiFont(kLogTextPx));
     setMinimumSize(420, 368);
     resize(433, 698);
     // Closing it never ends the program; the main window does.
@@ -232,9 +240,40 @@ void TF_Log::setStayOnTop(bool on) {
 }
 
 void TF_Log::FormShow() {
+    if (!m_placedOnce) {
+        // The saved place, where there is one, overrides this one.
+        m_placedOnce = true;
+        placeBesideMainWindow();
+    }
     if (WinRestorer) {
         WinRestorer->Restore_Section(nullptr, m_placement);
     }
+}
+
+void TF_Log::placeBesideMainWindow() {
+    const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (main == nullptr || !main->isVisible()) {
+        return;
+    }
+    const QRect beside = main->frameGeometry();
+    const QScreen* screen = main->screen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : beside;
+    // This window's frame is not known before it is first shown: the main
+    // window's stands in for it.
+    const QSize frame = beside.size() - main->size();
+    const int width = this->width() + frame.width();
+    const int height = std::min(this->height(), room.height() - frame.height());
+    // To the right, else to the left where the screen has no room, else at
+    // the screen's right edge.
+    int left = beside.right() + 1;
+    if (left + width > room.right() + 1) {
+        left = beside.left() - width >= room.left() ? beside.left() - width : room.right() + 1 - width;
+    }
+    left = std::max(left, room.left());
+    const int top =
+        std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() + 1 - height - frame.height()));
+    resize(this->width(), height);
+    move(left, top);
 }
 
 void TF_Log::closeEvent(QCloseEvent* event) {

@@ -81,6 +81,8 @@ private:
 
     void FormCreate();
     void FormShow();
+    // Where the window opens when no place of its own is saved.
+    void placeBesideMainWindow();
     void FormCloseQuery();
     void FormClose();
     void FormCanResize();
@@ -94,6 +96,7 @@ private:
 
     WidgetPlacement m_placement{this};
     bool m_changingFlags = false;
+    bool m_placedOnce = false;
 };
 
 // The one log window; null until the log switch first creates it.

@@ -62,7 +62,7 @@ TF_Main_Control::TF_Main_Control(QWidget* parent) : QMainWindow(parent) {
     setObjectName(u"F_Main_Control"_s);
     setWindowTitle(u"QARN"_s);
     setWindowIcon(App_Icon());
-    setFont(uiFont(11));
+    setFont(uiFont(kUiTextPx));
     setMinimumSize(430, 220);
     resize(431, 698);
     buildWindow();
@@ -142,6 +142,8 @@ void TF_Main_Control::buildParts() {
     m_server = new TCommandServer(*m_serverCommands, this);
     m_players = new PlayerList(
         m_settings->scCB_Player, m_pad, m_commands, &m_placement, [this]() { Set_Caption(); }, this);
+    connect(m_players, &PlayerList::activePlayerChanged, m_poll, &StatePoll::forgetAnswers);
+    connect(m_players, &PlayerList::activePlayerChanged, m_view, &StateView::Show_Player_Missing);
     m_about = new TAboutHandlers(
         this, m_settings->scExP_About, m_settings->scLB_Site, [this]() { return App_Caption(); }, this);
     m_settingsHandlers = new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, m_commands, m_about,
@@ -227,6 +229,7 @@ void TF_Main_Control::FormShow() {
     Set_Caption();
     m_settingsHandlers->Set_Active_Page();
     m_players->Select_Active_Player();
+    m_view->Show_Player_Missing();
     m_settings->scCB_Style->setCurrentIndex(m_settings->scCB_Style->findText(Active_Theme()));
     // The media-open pipeline's playlist kind is reset here once it exists.
 

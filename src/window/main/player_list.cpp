@@ -68,6 +68,7 @@ void PlayerList::Change_Players(int index) {
         Settings.n_TypePlayer = Type_Player(Settings.s_ActivePlayer);
         Set_Type_Player_Controls();
         m_setCaption();
+        Q_EMIT activePlayerChanged();
         Main_Settings.n_Key_Press = 2;
         m_commands->sendCommand(m_commands->A_Status, cmStatus);
     }
@@ -160,6 +161,7 @@ void PlayerList::Refresh_Swith() {
 void PlayerList::setBTN_Number(PadButton* button, QAction* digit) {
     Set_Module(u"setBTN_Number"_s, 3427);
     button->setText(digit->text());
+    button->setToolTip(digit->statusTip());
     QFont font = button->font();
     font.setBold(false);
     button->setFont(font);
@@ -169,6 +171,8 @@ void PlayerList::setBTN_Player(PadButton* button, const QString& entry, const QS
     Set_Module(u"setBTN_Player"_s, 3440);
     const bool active = entry == Settings.s_ActivePlayer;
     button->setText(active ? u'[' + name + u']' : name);
+    // The key may cut a long name short; its tool tip holds the whole entry.
+    button->setToolTip(entry);
     QFont font = button->font();
     font.setBold(active);
     button->setFont(font);

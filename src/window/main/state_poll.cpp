@@ -33,7 +33,9 @@ void StatePoll::T_RefreshTimer() {
     // Blinking, so that a live poll shows.
     const int shown = m_tabs->imageIndex(0);
     int next = 0;
-    if (!failed) {
+    if (!failed && !m_answered) {
+        next = kIconDark;  // asked nothing, or no answer yet: no sign of life
+    } else if (!failed) {
         next = shown != kIconOk ? kIconOk : kIconDark;
     } else {
         next = shown == kIconError ? kIconDark : kIconError;

@@ -9,8 +9,9 @@ class QTimer;
 
 // The poll: T_Refresh asks the active player for its status, with the period
 // the last answer chose (Main_Settings.n_Key_Press seconds), and blinks the
-// Control tab's picture so that a live poll shows: green while requests
-// succeed, red while they fail.
+// Control tab's picture so that a live poll shows: green while the player
+// answers, red while requests fail, dark while nothing has answered yet (no
+// player set, or one that has not answered since it was chosen).
 class StatePoll : public QObject {
     Q_OBJECT
 public:
@@ -22,9 +23,15 @@ public:
     void T_RefreshTimer();
     // Stops the poll (a style change, closing).
     void stop();
+    // A player's answer was handled; the picture may turn green.
+    void noteAnswer() { m_answered = true; }
+    // Another player was chosen: nothing of it has answered yet.
+    void forgetAnswers() { m_answered = false; }
+    bool answered() const { return m_answered; }
 
 private:
     PageControl* m_tabs;
     std::function<void()> m_sendStatus;
     QTimer* T_Refresh = nullptr;
+    bool m_answered = false;
 };

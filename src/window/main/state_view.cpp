@@ -101,6 +101,7 @@ void StateView::Show_Log_Values() {
 }
 
 void StateView::Set_Status_Bar() {
+    m_poll->noteAnswer();
     const T_Main_Settings& state = Main_Settings;
     if (state.s_Player_State == u"navigator"_s) {
         m_statusBar->setPanelText(0, {});
@@ -122,3 +123,13 @@ void StateView::Repaint_Play_Pause() {
 void StateView::Restart_Status_Push() { m_push->restart(); }
 
 void StateView::Process_Messages() { processPendingMessages(); }
+
+QString StateView::noPlayerText() { return u"No player set: click + on the Settings tab"_s; }
+
+void StateView::Show_Player_Missing() {
+    if (Host_From_Player(Settings.s_ActivePlayer).isEmpty()) {
+        m_statusBar->setPanelText(0, noPlayerText());
+    } else if (m_statusBar->panelText(0) == noPlayerText()) {
+        m_statusBar->setPanelText(0, {});
+    }
+}

@@ -34,6 +34,12 @@ public:
     void Restart_Status_Push() override;
     void Process_Messages() override;
 
+    // Says in the status bar that no player is set (the active entry has no
+    // address, as the default "Dune" entry) and how to add one; takes the
+    // words back once a player with an address is chosen.
+    void Show_Player_Missing();
+    static QString noPlayerText();
+
 private:
     ControlPad* m_pad;
     PadCommands* m_commands;

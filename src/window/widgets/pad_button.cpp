@@ -34,6 +34,10 @@ void PadButton::paintEvent(QPaintEvent*) {
     }
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
     if (!m_contentPainter) {
+        // A caption wider than the key is cut short at its end, never on
+        // both sides.
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, area.width());
         painter.drawControl(QStyle::CE_PushButtonLabel, option);
         return;
     }

@@ -1,12 +1,68 @@
 #include "status_panels.h"
 
+#include "ui_font.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 
+namespace {
+
+// Room between a panel's edges and its text.
+constexpr int kTextMargin = 3;
+
+}  // namespace
+
 StatusPanels::StatusPanels(const QString& objectName, QWidget* parent) : QStatusBar(parent) {
     setObjectName(objectName);
     setSizeGripEnabled(false);
+    setFont(uiFont(kStatusTextPx));
+}
+
+int StatusPanels::drawnWidth(int index) const {
+    int x = 0;
+    for (int i = 0; i < index; ++i) {
+        x += m_panels[i].width;
+    }
+    return index + 1 == m_panels.size() ? std::max(m_panels[index].width, width() - x) : m_panels[index].width;
+}
+
+QRect StatusPanels::panelTextRect(int index) const {
+    if (index < 0 || index >= m_panels.size()) {
+        return {};
+    }
+    int x = 0;
+    for (int i = 0; i < index; ++i) {
+        x += m_panels[i].width;
+    }
+    return QRect(x, 0, drawnWidth(index), height()).adjusted(kTextMargin, 0, -kTextMargin, 0);
+}
+
+bool StatusPanels::panelTextFits(int index) const {
+    return fontMetrics().horizontalAdvance(panelText(index)) <= panelTextRect(index).width();
+}
+
+bool StatusPanels::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The whole text of the panel under the mouse, when it is cut short.
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        for (int i = 0; i < panelCount(); ++i) {
+            if (panelTextRect(i).adjusted(-kTextMargin, 0, kTextMargin, 0).contains(at)) {
+                if (panelTextFits(i)) {
+                    QToolTip::hideText();
+                } else {
+                    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), panelText(i), this);
+                }
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QStatusBar::event(event);
 }
 
 void StatusPanels::addPanel(int width, Qt::Alignment alignment) {
@@ -35,20 +91,15 @@ void StatusPanels::paintEvent(QPaintEvent*) {
     QStyleOption option;
     option.initFrom(this);
     painter.fillRect(rect(), option.palette.window());
-    int x = 0;
-    for (qsizetype i = 0; i < m_panels.size(); ++i) {
-        const Panel& panel = m_panels[i];
-        // The last panel reaches to the bar's right end.
-        const int width = i + 1 == m_panels.size() ? std::max(panel.width, this->width() - x) : panel.width;
-        const QRect area(x, 0, width, height());
+    for (int i = 0; i < panelCount(); ++i) {
+        const QRect textArea = panelTextRect(i);
         painter.setPen(option.palette.color(QPalette::Mid));
         if (i > 0) {
-            painter.drawLine(area.topLeft() + QPoint(0, 3), area.bottomLeft() - QPoint(0, 3));
+            const int left = textArea.left() - kTextMargin;
+            painter.drawLine(QPoint(left, 3), QPoint(left, height() - 4));
         }
         painter.setPen(option.palette.color(QPalette::WindowText));
-        const QRect textArea = area.adjusted(5, 0, -5, 0);
-        painter.drawText(textArea, int(panel.alignment | Qt::AlignVCenter),
-                         fontMetrics().elidedText(panel.text, Qt::ElideRight, textArea.width()));
-        x += width;
+        painter.drawText(textArea, int(m_panels[i].alignment | Qt::AlignVCenter),
+                         fontMetrics().elidedText(m_panels[i].text, Qt::ElideRight, textArea.width()));
     }
 }

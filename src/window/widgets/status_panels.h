@@ -18,13 +18,22 @@ public:
     int panelWidth(int index) const { return m_panels.value(index).width; }
     void setPanelWidth(int index, int width);
 
+    // Where a panel's text is drawn; a longer text is cut short with "..."
+    // at its end and shown whole in the bar's tool tip.
+    QRect panelTextRect(int index) const;
+    bool panelTextFits(int index) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Panel widths as drawn: the last panel reaches to the bar's right end.
+    int drawnWidth(int index) const;
+
     struct Panel {
         int width = 0;
         Qt::Alignment alignment;
