@@ -1,5 +1,7 @@
 #include "log_window.h"
 
+#include "log_placement.h"
+
 #include "helpers.h"
 #include "key_value.h"
 #include "main_settings.h"
@@ -252,28 +254,15 @@ void TF_Log::FormShow() {
 
 void TF_Log::placeBesideMainWindow() {
     const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    if (main == nullptr || !main->isVisible()) {
+    if (main == nullptr || !main->isVisible() || main->screen() == nullptr) {
         return;
     }
-    const QRect beside = main->frameGeometry();
-    const QScreen* screen = main->screen();
-    const QRect room = screen != nullptr ? screen->availableGeometry() : beside;
     // This window's frame is not known before it is first shown: the main
     // window's stands in for it.
-    const QSize frame = beside.size() - main->size();
-    const int width = this->width() + frame.width();
-    const int height = std::min(this->height(), room.height() - frame.height());
-    // To the right, else to the left where the screen has no room, else at
-    // the screen's right edge.
-    int left = beside.right() + 1;
-    if (left + width > room.right() + 1) {
-        left = beside.left() - width >= room.left() ? beside.left() - width : room.right() + 1 - width;
-    }
-    left = std::max(left, room.left());
-    const int top =
-        std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() + 1 - height - frame.height()));
-    resize(this->width(), height);
-    move(left, top);
+    const QSize frame = main->frameGeometry().size() - main->size();
+    const QRect place = Log_Place_Beside(main->frameGeometry(), size() + frame, main->screen()->availableGeometry());
+    resize(width(), place.height() - frame.height());
+    move(place.topLeft());
 }
 
 void TF_Log::closeEvent(QCloseEvent* event) {
