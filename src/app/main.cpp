@@ -50,10 +50,22 @@ int normalStart(int argc, char** argv) {
     int result = 0;
     {
         TF_Main_Control window;
-        // A desktop session that logs out, or Ctrl+C in a terminal, closes the
-        // window the normal way so that the settings are saved.
-        platform::onTerminationRequest(&window, [&window]() { window.close(); });
+        // A desktop session that logs out, a closed terminal or Ctrl+C closes
+        // the window the normal way so that the settings are saved. A request
+        // that comes while the window is being shown (the start pumps events)
+        // is kept and acted on once it is up.
+        bool endRequested = false;
+        platform::onTerminationRequest(&window, [&window, &endRequested]() {
+            endRequested = true;
+            if (window.isVisible()) {
+                window.close();
+            }
+        });
         window.show();
+        if (endRequested) {
+            window.close();
+            return 0;
+        }
         result = QCoreApplication::exec();
     }
     return result;
@@ -63,6 +75,7 @@ int normalStart(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("qarn"));
+    platform::holdTerminationRequests();
     const QStringList args = commandLine(argc, argv);
 
     // Held for the life of the process; the system lets go of it at the end.
@@ -77,6 +90,7 @@ int main(int argc, char** argv) {
     const bool hasArguments = args.size() > 1;
     const bool showControlOff = Settings.s_Show_Control == u"Off"_s;
     if (hasArguments && (anotherInstance || showControlOff)) {
+        platform::releaseTerminationRequests();  // nothing to save on this road
         return windowlessOpen(argc, argv, args);
     }
     if (anotherInstance) {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
 #include <csignal>
 #include <memory>
 
@@ -23,8 +24,20 @@ class TestStartup : public QObject {
 
     QString iniPath() const { return m_dir->filePath(u"qarn.ini"_s); }
 
-    QProcess* start(const QStringList& args = {}) {
+    QProcess* start(const QStringList& args = {}, bool holdTermination = false) {
         auto* process = new QProcess(this);
+        if (holdTermination) {
+            // The request stays pending in the new process from its first
+            // instruction on, so it reaches the program at the very start.
+            process->setChildProcessModifier([] {
+                sigset_t set;
+                sigemptyset(&set);
+                sigaddset(&set, SIGTERM);
+                sigaddset(&set, SIGHUP);
+                sigaddset(&set, SIGINT);
+                ::sigprocmask(SIG_BLOCK, &set, nullptr);
+            });
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"run"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
@@ -111,11 +124,27 @@ private Q_SLOTS:
         QVERIFY(startWindow());
     }
 
+    void terminationClosesTheWindowAndSaves_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("duringStart");
+        for (const auto& [name, sig] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}}) {
+            QTest::addRow("%s, window up", name) << sig << false;
+            QTest::addRow("%s, during the start", name) << sig << true;
+        }
+    }
     void terminationClosesTheWindowAndSaves() {
+        QFETCH(int, signal);
+        QFETCH(bool, duringStart);
         writeIni(u"; kept\n[Players]\nIP_scan_begin=192.168.1.0\n[Settings]\nShow_Control=On\n"_s);
-        QProcess* process = startWindow();
-        QVERIFY(process);
-        ::kill(pid_t(process->processId()), SIGTERM);
+        QProcess* process = nullptr;
+        if (duringStart) {
+            process = start({}, true);
+            QVERIFY(process->waitForStarted(10000));
+        } else {
+            process = startWindow();
+            QVERIFY(process);
+        }
+        ::kill(pid_t(process->processId()), signal);
         QVERIFY(process->waitForFinished(20000));
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(process->exitCode(), 0);
@@ -126,6 +155,8 @@ private Q_SLOTS:
         QCOMPARE(saved.value(u"F_Main_Control", u"Width"), u"431"_s);
         QCOMPARE(saved.value(u"Settings", u"Show_Control"), u"On"_s);
         QCOMPARE(saved.value(u"Joystick", u"B_SELECT"), u"B7"_s);
+        // The lock went with the process: the next start runs its window.
+        QVERIFY(startWindow());
     }
 
     void roads_data() {
