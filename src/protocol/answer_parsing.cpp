@@ -58,6 +58,9 @@ void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool
         m.s_Player_State = kind == Music   ? u"ZidooMusicControl"_s
                            : kind == Video ? u"ZidooVideoPlay"_s
                                            : u"navigator"_s;
+        if (kind != Navigator) {
+            m.s_Zidoo_Playing = m.s_Player_State;
+        }
         m.n_Protocol_Version = 0;
         m.s_Product_Id.clear();
         m.n_Pos_Volume = 0;
@@ -66,6 +69,9 @@ void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool
         m.n_Key_Press = 2;
         view.Set_Timer_Refresh();
     } else {
+        if (sUrl == kVideoStatus) {
+            m.s_Zidoo_Playing.clear();  // neither music nor a video plays
+        }
         Send(kStatusAction, 7, {}, 1);
     }
 }

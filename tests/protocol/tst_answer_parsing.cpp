@@ -268,6 +268,24 @@ private Q_SLOTS:
         QCOMPARE(Main_Settings.s_File_Url, fileUrl);
     }
 
+    // What plays is kept through key press answers, for the seek path, and
+    // forgotten once the status says nothing plays.
+    void zidooKeepsWhatPlays() {
+        usePlayer(pfZidoo);
+        RecordingView view;
+        LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s,
+                 u"{\"status\":200,\"video\":{\"status\":1,\"currentPosition\":5000,\"duration\":9000}}"_s);
+        QCOMPARE(Main_Settings.s_Zidoo_Playing, u"ZidooVideoPlay"_s);
+        LoadMemo(view, {}, u"/ZidooControlCenter/RemoteControl/sendkey"_s, u"{\"status\":200}"_s);
+        QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
+        QCOMPARE(Main_Settings.s_Zidoo_Playing, u"ZidooVideoPlay"_s);
+        LoadMemo(view, {}, u"/ZidooMusicControl/getPlayStatus"_s,
+                 u"{\"status\":200,\"isPlay\":true,\"state\":{\"playing\":true}}"_s);
+        QCOMPARE(Main_Settings.s_Zidoo_Playing, u"ZidooMusicControl"_s);
+        LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s, u"{\"status\":804}"_s);
+        QCOMPARE(Main_Settings.s_Zidoo_Playing, QString());
+    }
+
     void zidooCodeZeroPollsSoon() {
         usePlayer(pfZidoo);
         RecordingView view;
