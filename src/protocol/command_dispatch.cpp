@@ -12,8 +12,6 @@
 #include "transport.h"
 #include "url_codec.h"
 
-#include <QLocale>
-
 #include <cstdlib>
 #include <stdexcept>
 
@@ -63,15 +61,16 @@ qint64 percentOf(qint64 percent, qint64 duration) {
 }
 
 // Zidoo opens a file of a network share by the server's address and the
-// rest of the path in upper case; nothing without a server name.
+// rest of the path; nothing without a server name. The path keeps its case:
+// upper-casing ("straße" to "STRASSE", or a Turkish "film" to "FİLM") names a
+// file that may not exist.
 TRequestParts zidooShareOpen(const QString& path) {
     const QString server = HostFromLink(path);
     const QString rest = smb_Url_Link(path);
     if (server.isEmpty()) {
         return {};
     }
-    return {u"/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/"_s,
-            Host2IP(server) + u'#' + QLocale().toUpper(rest)};
+    return {u"/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/"_s, Host2IP(server) + u'#' + rest};
 }
 
 TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QString& P, int family) {
