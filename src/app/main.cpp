@@ -2,6 +2,7 @@
 // roads: open a media path without a window, end at once, or run the window.
 
 #include "application.h"
+#include "command_line.h"
 #include "instance_lock.h"
 #include "main_control.h"
 #include "player_entry.h"
@@ -76,7 +77,8 @@ int normalStart(int argc, char** argv) {
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("qarn"));
     platform::holdTerminationRequests();
-    const QStringList args = commandLine(argc, argv);
+    // Qt's own options (-style fusion ...) are no media path.
+    const QStringList args = withoutQtOptions(commandLine(argc, argv));
 
     // Held for the life of the process; the system lets go of it at the end.
     const std::unique_ptr<platform::InstanceLock> instanceLock =

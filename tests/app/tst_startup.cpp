@@ -168,6 +168,8 @@ private Q_SLOTS:
         QTest::newRow("first, Show_Control On, path: window") << false << u"On"_s << path << true;
         QTest::newRow("first, Show_Control Off, no path: window") << false << u"Off"_s << QStringList() << true;
         QTest::newRow("first, Show_Control Off, path: no window") << false << u"Off"_s << path << false;
+        QTest::newRow("first, Show_Control Off, Qt's own options: window")
+            << false << u"Off"_s << QStringList{u"-style"_s, u"fusion"_s, u"--platform=offscreen"_s} << true;
         QTest::newRow("second, path: no window") << true << u"On"_s << path << false;
         QTest::newRow("second, path without PLAY: no window") << true << u"On"_s << path.mid(0, 1) << false;
     }
