@@ -7,6 +7,7 @@
 #include "main_control.h"
 #include "media_open.h"
 #include "player_entry.h"
+#include "qt_options.h"
 #include "settings.h"
 #include "system_info.h"
 #include "termination.h"
@@ -60,10 +61,22 @@ int normalStart(int argc, char** argv) {
     int result = 0;
     {
         TF_Main_Control window;
-        // A desktop session that logs out, or Ctrl+C in a terminal, closes the
-        // window the normal way so that the settings are saved.
-        platform::onTerminationRequest(&window, [&window]() { window.close(); });
+        // A desktop session that logs out, a closed terminal or Ctrl+C closes
+        // the window the normal way so that the settings are saved. A request
+        // that comes while the window is being shown (the start pumps events)
+        // is kept and acted on once it is up.
+        bool endRequested = false;
+        platform::onTerminationRequest(&window, [&window, &endRequested]() {
+            endRequested = true;
+            if (window.isVisible()) {
+                window.close();
+            }
+        });
         window.show();
+        if (endRequested) {
+            window.close();
+            return 0;
+        }
         result = QCoreApplication::exec();
     }
     return result;
@@ -73,7 +86,9 @@ int normalStart(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("qarn"));
-    const QStringList args = commandLine(argc, argv);
+    platform::holdTerminationRequests();
+    // Qt's own options (-style fusion ...) are no media path.
+    const QStringList args = withoutQtOptions(commandLine(argc, argv));
 
     // Held for the life of the process; the system lets go of it at the end.
     const std::unique_ptr<platform::InstanceLock> instanceLock =
@@ -87,6 +102,7 @@ int main(int argc, char** argv) {
     const bool hasArguments = args.size() > 1;
     const bool showControlOff = Settings.s_Show_Control == u"Off"_s;
     if (hasArguments && (anotherInstance || showControlOff)) {
+        platform::releaseTerminationRequests();  // nothing to save on this road
         return windowlessOpen(argc, argv, args);
     }
     if (anotherInstance) {
