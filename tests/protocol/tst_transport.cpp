@@ -225,8 +225,12 @@ private Q_SLOTS:
         QFETCH(int, route);
         QFETCH(QString, message);
         TRequestLimits limits;
-        limits.commandTimeoutMs = 1000;  // time for a 10 MB answer to pass the size bound
-        limits.probeTimeoutMs = 1000;
+        // Short, so that a player that never answers ends soon; but an answer
+        // past the size bound must meet the bound before the clock, also in a
+        // slow (sanitizer) build under load.
+        const int timeoutMs = kind == int(Fault::GarbageBody) ? kWait : 1000;
+        limits.commandTimeoutMs = timeoutMs;
+        limits.probeTimeoutMs = timeoutMs;
         std::optional<ScopedLimits> shortTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
