@@ -233,7 +233,25 @@ private:
     qsizetype m_pos = 0;
 };
 
-QString quoted(const QString& text) { return u'"' + QString(text).replace(u'"', u"\\\""_s) + u'"'; }
+// A string as JSON text again: the quote, the backslash and control
+// characters escaped, so that a nested object's text can be walked in turn.
+QString quoted(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (c.unicode() < 0x20) {
+            out += u"\\u00"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0');
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
 
 }  // namespace
 
