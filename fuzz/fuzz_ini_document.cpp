@@ -47,7 +47,7 @@ QList<std::pair<QString, QString>> entriesOf(const IniDocument& document) {
 // The files the document keeps byte for byte today: UTF-8 (a byte-order mark
 // allowed), one kind of line end throughout, the last line ended. Files
 // outside this (Latin-1 lines, UTF-16, mixed or missing line ends) are
-// rewritten in UTF-8 with one line end; their inputs are kept in
+// rewritten in UTF-8 with one line end, and a second byte-order mark is lost; their inputs are kept in
 // fuzz/known-faults/ini_document until the reader keeps them too. Build with
 // QARN_FUZZ_INI_STRICT to check every file.
 bool keptByteForByte(const QByteArray& bytes) {
@@ -55,8 +55,8 @@ bool keptByteForByte(const QByteArray& bytes) {
     Q_UNUSED(bytes);
     return true;
 #else
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        return false;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF\xEF\xBB\xBF")) {
+        return false;  // UTF-16, or a second byte-order mark after the first
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);

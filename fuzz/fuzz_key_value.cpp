@@ -33,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(Get_Param(text, key, 21) == withoutEnds(Get_Param(text, key, 2)));
     FUZZ_CHECK(Get_Param(text, key, 7) == Get_Tag(text, key));
 
-    // The value of a tag element may be anything but the element's own closing text.
+    // The value of a tag element may be anything but the element's own closing
+    // text. (A tag name holding "<" could see its closing text made up of the
+    // value's end and the real closing text; tag names are words.)
     const QString closing = QStringLiteral("</") + key + u'>';
-    if (!text.contains(closing)) {
+    if (!text.contains(closing) && !key.contains(u'<')) {
         const QString element = Make_Tag(text, key);
         FUZZ_CHECK(Get_Tag(element, key) == text);
         FUZZ_CHECK(Get_Param(element, key, 7) == text);

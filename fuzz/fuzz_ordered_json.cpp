@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -15,6 +16,60 @@ namespace {
 // a few levels); Qt's parser goes further, so deeper documents are left out
 // of the comparison.
 constexpr int kOurDepth = 200;
+
+// Qt's parser is more lenient than JSON inside strings: it takes a backslash
+// before any character as that character, and control characters raw. The
+// reader holds to JSON and refuses both, so such documents are left out.
+bool stringsOutsideJson(const QByteArray& bytes) {
+    bool inString = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '"') {
+            inString = false;
+        } else if (uchar(c) < 0x20) {
+            return true;
+        } else if (c == '\\') {
+            if (i + 1 < bytes.size() && !QByteArrayView("\"\\/bfnrtu").contains(bytes[i + 1])) {
+                return true;
+            }
+            ++i;
+        }
+    }
+    return false;
+}
+
+// Qt also takes numbers JSON does not have (".1", "01", "1."): a run of
+// number characters outside strings that is no JSON number leaves the
+// document out.
+bool numbersOutsideJson(const QByteArray& bytes) {
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    bool inString = false;
+    QByteArray run;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        const char c = i < bytes.size() ? bytes[i] : ' ';
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E') {
+            run += c;
+            continue;
+        }
+        // "true" and "false" hold an "e"; only runs that start like a number count.
+        if (!run.isEmpty() && (run[0] != 'e' && run[0] != 'E') && !number.match(QString::fromLatin1(run)).hasMatch()) {
+            return true;
+        }
+        run.clear();
+        inString = c == '"';
+    }
+    return false;
+}
 
 int depthOf(const QByteArray& bytes) {
     int depth = 0;
@@ -130,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QJsonParseError error;
     const QJsonDocument theirs = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || depthOf(bytes) > kOurDepth) {
+    if (error.error != QJsonParseError::NoError || depthOf(bytes) > kOurDepth || stringsOutsideJson(bytes) ||
+        numbersOutsideJson(bytes)) {
         return 0;
     }
     FUZZ_CHECK(accepted);

@@ -5,6 +5,8 @@
 #include "main_settings.h"
 #include "settings.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -39,6 +41,12 @@ private:
 }  // namespace
 
 AnswerOutcome runLoadMemo(int family, const QString& sUrl, const QString& sText) {
+    // Log lines reach the sink on the application's main thread only.
+    static int argc = 1;
+    static char name[] = "fuzz_load_memo";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
     AnswerOutcome outcome;
     Settings.n_TypePlayer = family;
     Settings.s_ActivePlayer.clear();

@@ -22,7 +22,8 @@ struct TJsonValue {
     QList<std::pair<QString, TJsonValue>> members;
 
     // Compact JSON text: no blanks, a string in double quotes with each double
-    // quote inside it written as \", objects as {pairs joined by ","}.
+    // quote and backslash inside it written as \" and \\ and control
+    // characters as \u00XX, objects as {pairs joined by ","}. It is JSON again.
     QString toCompactText() const;
     // The compact text of one member: "name":value.
     static QString pairText(const QString& name, const TJsonValue& value);
