@@ -113,6 +113,18 @@ bool loneCarriageReturn(const QByteArray& bytes) {
 #endif
 }
 
+// A byte-order mark after the first: each read drops one more, so a line
+// behind them may become a section header on the first save (kept in
+// known-faults).
+bool repeatedByteOrderMark(const QByteArray& bytes) {
+#ifdef QARN_FUZZ_INI_STRICT
+    Q_UNUSED(bytes);
+    return false;
+#else
+    return bytes.startsWith("\xEF\xBB\xBF\xEF\xBB\xBF");
+#endif
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -136,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(read.toBytes() == bytes);
     }
 
-    if (loneSurrogateInUtf16(bytes) || loneCarriageReturn(bytes)) {
+    if (loneSurrogateInUtf16(bytes) || loneCarriageReturn(bytes) || repeatedByteOrderMark(bytes)) {
         return 0;
     }
     // What save() writes, without the flush to disk it adds, which would
