@@ -294,6 +294,26 @@ private Q_SLOTS:
         QCOMPARE(Main_Settings.s_Code_Status, u"200"_s);
     }
 
+    // A nested object whose strings hold a backslash or a line break is walked
+    // like any other: its compact text is JSON again.
+    void zidooNestedStringsWithEscapes() {
+        usePlayer(pfZidoo);
+        LogCapture log;
+        RecordingView view;
+        LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s,
+                 u"{\"status\":200,\"video\":{\"status\":1,\"currentPosition\":5000,\"duration\":9000,"
+                 u"\"path\":\"\\\\\\\\nas\\\\Films\\\\A.mkv\",\"title\":\"Line\\nbreak\"}}"_s);
+        QVERIFY2(log.startingWith(u"Error: [5101]"_s).isEmpty(), qPrintable(log.lines.join(u'\n')));
+        QCOMPARE(Main_Settings.n_PosCurr, 5000);
+        QCOMPARE(Main_Settings.s_Playback_State, u"playing"_s);
+        // Values read back as the player sent them, their escapes decoded.
+        QCOMPARE(Main_Settings.s_File_Url, u"\\\\nas\\Films\\A.mkv"_s);
+        QCOMPARE(Main_Settings.s_Title, u"Line\nbreak"_s);
+
+        const TJsonValue value = Parse_Json(u"{\"a\":\"back\\\\slash \\\" \\t\"}"_s);
+        QCOMPARE(Parse_Json(value.toCompactText()).toCompactText(), value.toCompactText());
+    }
+
     // The request chain runs against an emulated Zidoo player.
     void zidooRequestChain() {
         emulator::PlayerEmulator zidoo(emulator::Family::Zidoo);
