@@ -5,6 +5,7 @@
 #include "log_router.h"
 #include "playlist_writer.h"
 #include "settings.h"
+#include "shared_work.h"
 
 #include <QThread>
 
@@ -12,11 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -236,31 +234,9 @@ QStringList listShared(const QString& folder, const QByteArray& folderBytes, con
             pending.push_back(&part);
         }
     }
-    std::atomic<size_t> nextPart{0};
-    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
-    const auto work = [&](size_t worker) {
-        try {
-            for (size_t k = nextPart++; k < pending.size(); k = nextPart++) {
-                listInto(pending[k]->paths, pending[k]->folder, pending[k]->folderBytes, masks, options);
-            }
-        } catch (...) {
-            failures[worker] = std::current_exception();
-            nextPart = pending.size();
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t worker = 1; worker < size_t(threads) && worker < pending.size(); ++worker) {
-        helpers.emplace_back(work, worker);
-    }
-    work(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
+    runShared(pending.size(), kListingThreads, [&](size_t k) {
+        listInto(pending[k]->paths, pending[k]->folder, pending[k]->folderBytes, masks, options);
+    });
     qsizetype total = 0;
     for (const TPart& part : parts) {
         total += part.paths.size();
@@ -273,6 +249,22 @@ QStringList listShared(const QString& folder, const QByteArray& folderBytes, con
         }
     }
     return list;
+}
+
+enum class TDiscKind { None, Dvd, BluRay };
+
+// What an entry shows of a disc folder: ".VOB" anywhere in it (exact case)
+// makes it a DVD's, else ".m2ts" a Blu-ray's. One pass over its dots.
+TDiscKind discKind(QStringView entry) {
+    bool bluRay = false;
+    for (qsizetype dot = entry.indexOf(u'.'); dot >= 0; dot = entry.indexOf(u'.', dot + 1)) {
+        const QStringView rest = entry.sliced(dot);
+        if (rest.startsWith(u".VOB")) {
+            return TDiscKind::Dvd;
+        }
+        bluRay = bluRay || rest.startsWith(u".m2ts");
+    }
+    return bluRay ? TDiscKind::BluRay : TDiscKind::None;
 }
 
 }  // namespace
@@ -321,12 +313,10 @@ T_TmpRec Scan_Media(const QString& path, const QString& masks, const TScanOption
         if (S_ISDIR(info.st_mode)) {
             QStringList list = File_List(path, masks, options);
             for (const QString& entry : std::as_const(list)) {
-                if (entry.contains(u".VOB"_s, Qt::CaseSensitive)) {
-                    result.b_DVD = true;
-                    break;
-                }
-                if (entry.contains(u".m2ts"_s, Qt::CaseSensitive)) {
-                    result.b_BluRay = true;
+                const TDiscKind kind = discKind(entry);
+                result.b_DVD = kind == TDiscKind::Dvd;
+                result.b_BluRay = kind == TDiscKind::BluRay;
+                if (kind != TDiscKind::None) {
                     break;
                 }
             }
