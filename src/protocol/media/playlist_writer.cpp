@@ -4,6 +4,7 @@
 #include "helpers.h"
 #include "log_router.h"
 #include "module_trace.h"
+#include "shared_work.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -21,6 +22,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Large lists are written in parts of this many entries, on at most this
+// many threads.
+constexpr qsizetype kEntriesPerPart = 2048;
+constexpr int kWritingThreads = 4;
 
 class EPlayListError : public std::runtime_error {
 public:
@@ -368,15 +374,32 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
         const bool m3u = kind == pkM3u;
         const QString prefix = Add_Last_Char(folder, u'/');
         orderEntries(list, order, prefix);
+        // The entries' lines, a few thousand entries to a part, the parts
+        // built side by side.
+        const qsizetype parts = (list.size() + kEntriesPerPart - 1) / kEntriesPerPart;
+        std::vector<QByteArray> partBytes(size_t(parts > 0 ? parts : 0));
+        runShared(partBytes.size(), kWritingThreads, [&](size_t part) {
+            const qsizetype from = qsizetype(part) * kEntriesPerPart;
+            const qsizetype to = std::min(list.size(), from + kEntriesPerPart);
+            qsizetype estimate = 0;
+            for (qsizetype i = from; i < to; ++i) {
+                estimate += 2 * std::max<qsizetype>(list.at(i).size() - prefix.size(), 0) + 32;
+            }
+            TPlayListBytes bytes(estimate);
+            for (qsizetype i = from; i < to; ++i) {
+                appendEntry(bytes, list.at(i), prefix, i + 1, m3u);
+            }
+            partBytes[part] = bytes.take();
+        });
         // The whole file in one buffer, written with one call.
-        qsizetype estimate = 64;
-        for (const QString& entry : std::as_const(list)) {
-            estimate += 2 * std::max<qsizetype>(entry.size() - prefix.size(), 0) + 32;
+        qsizetype total = 64;
+        for (const QByteArray& part : partBytes) {
+            total += part.size();
         }
-        TPlayListBytes bytes(estimate);
+        TPlayListBytes bytes(total);
         bytes.append(m3u ? "\xEF\xBB\xBF#EXTM3U\r\n" : "\xEF\xBB\xBF[playlist]\r\n");
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            appendEntry(bytes, list[i], prefix, i + 1, m3u);
+        for (const QByteArray& part : partBytes) {
+            bytes.append(part);
         }
         if (!list.isEmpty()) {
             if (!m3u) {
