@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -179,10 +180,24 @@ void orderEntries(QStringList& list, int order, const QString& prefix) {
     // One sort key per entry: far cheaper than comparing the texts anew. Keys
     // of the lower-cased text, since not every collation backend's keys
     // honour the case setting that its comparisons do.
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    // The keys of a large list are made in parts side by side, each part
+    // with a collator of its own for the same locale.
+    using TKeys = std::vector<std::pair<QCollatorSortKey, qsizetype>>;
+    std::vector<TKeys> partKeys(size_t((list.size() + kEntriesPerPart - 1) / kEntriesPerPart));
+    runShared(partKeys.size(), kWritingThreads, [&](size_t part) {
+        QCollator own(collator.locale());
+        own.setCaseSensitivity(Qt::CaseInsensitive);
+        const qsizetype from = qsizetype(part) * kEntriesPerPart;
+        const qsizetype to = std::min(list.size(), from + kEntriesPerPart);
+        partKeys[part].reserve(size_t(to - from));
+        for (qsizetype i = from; i < to; ++i) {
+            partKeys[part].emplace_back(own.sortKey(list.at(i).toLower()), i);
+        }
+    });
+    TKeys keys;
     keys.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        keys.emplace_back(collator.sortKey(list[i].toLower()), i);
+    for (TKeys& part : partKeys) {
+        std::move(part.begin(), part.end(), std::back_inserter(keys));
     }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });

@@ -55,7 +55,7 @@ class TestPlaylistWriter : public QObject {
         }
         const QStringList extensions = {u".mp3"_s, u".MP3"_s, u".flac"_s, u".m4a"_s, QString()};
         QRandomGenerator random(ascii ? 17 : 23);
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < 4500; ++i) {  // more than two parts of a large list
             QString name;
             const int length = 1 + int(random.bounded(14));
             for (int k = 0; k < length; ++k) {
