@@ -37,8 +37,8 @@ struct TMasks {
 };
 
 // Whether a name's extension (from its last ".") occurs in the masks,
-// upper-cased. Names are tested as bytes: only an extension with other than
-// ASCII letters needs the decoded text (its upper case may differ).
+// upper-cased. Names are tested as bytes: only an extension with bytes
+// outside ASCII needs the decoded text (its upper case may differ).
 bool matchesMasks(const char* name, size_t length, const TMasks& masks) {
     const void* lastDot = ::memrchr(name, '.', length);
     if (lastDot == nullptr) {
@@ -75,8 +75,9 @@ struct TFolder {
 
 // The entries of one folder in the order the file system gives them, read
 // until `maxMatches` of them match (or to the end), and the folder closed
-// again before any subfolder is opened: deep trees use one descriptor.
-// Entries that are neither listed nor entered are passed over as bytes.
+// again before any subfolder is opened: however deep the tree, a listing
+// thread holds one descriptor at a time. Entries that are neither listed nor
+// entered are passed over as bytes.
 TFolder readFolder(const QByteArray& folder, const TMasks& masks, int maxMatches) {
     TFolder result;
     DIR* dir = ::opendir(folder.constData());
@@ -190,13 +191,11 @@ void expandInto(std::vector<TPart>& parts, const TPart& pending, const TMasks& m
         if (entry.match) {
             found().append(path);  // a folder whose name matches comes before its entries
         }
-        {
-            TPart sub;
-            sub.folder = std::move(path);
-            sub.folderBytes = baseBytes + name.toByteArray();
-            sub.pending = true;
-            parts.push_back(std::move(sub));
-        }
+        TPart sub;
+        sub.folder = std::move(path);
+        sub.folderBytes = baseBytes + name.toByteArray();
+        sub.pending = true;
+        parts.push_back(std::move(sub));
     }
 }
 

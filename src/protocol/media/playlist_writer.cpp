@@ -120,7 +120,7 @@ bool sortAsciiInCLocale(QStringList& list, const QCollator& collator, const QStr
     std::vector<TByteKey> keys;
     keys.reserve(size_t(list.size()));
     for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString& entry = list[i];
+        const QString& entry = list.at(i);
         if (!entry.startsWith(prefix)) {
             return false;
         }
