@@ -224,9 +224,13 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(int, route);
         QFETCH(QString, message);
+        // Only the player that never answers is ended by the time-out; every
+        // other fault must end the request by itself, so there the time-out
+        // lies far beyond the wait and cannot win on a slow machine.
+        const int timeoutMs = kind == int(Fault::NoAnswer) ? 1000 : 10 * kWait;
         TRequestLimits limits;
-        limits.commandTimeoutMs = 1000;
-        limits.probeTimeoutMs = 1000;
+        limits.commandTimeoutMs = timeoutMs;
+        limits.probeTimeoutMs = timeoutMs;
         std::optional<ScopedLimits> shortTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
