@@ -431,12 +431,14 @@ private Q_SLOTS:
         QCOMPARE(pendingRequestCount(), 5);
         QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 2, kWait);
         QTest::qWait(200);
-        if (elapsed.elapsed() < limits.commandTimeoutMs - 100) {
-            QCOMPARE(m_player->requestCount(), 2);  // nothing has timed out to make room yet
-        }
+        // Read before the clock: if the clock then still shows no time-out,
+        // none had made room when these were read. A slower run just comes
+        // too late to look.
         QList<QByteArray> lines = m_player->requestLines();
-        std::sort(lines.begin(), lines.end());
-        QCOMPARE(lines, QList<QByteArray>({getLine("/n0"), getLine("/n1")}));
+        if (elapsed.elapsed() < limits.commandTimeoutMs - 100) {
+            std::sort(lines.begin(), lines.end());
+            QCOMPARE(lines, QList<QByteArray>({getLine("/n0"), getLine("/n1")}));  // nothing has made room yet
+        }
         m_player->clearFault();
         waitIdle();
         lines = m_player->requestLines();
