@@ -59,6 +59,16 @@ void makeTree(const QString& root, int folders, int mediaPerFolder) {
     }
 }
 
+// The number of timed runs of each kind; their medians are printed.
+constexpr int kRuns = 9;
+
+// The machine's load while the benchmark runs: timings of a busy machine
+// scatter.
+QString loadAverage() {
+    QFile file(u"/proc/loadavg"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()) : u"(unknown)\n"_s;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -132,28 +142,37 @@ int main(int argc, char** argv) {
     std::vector<double> finds;
     std::vector<double> opens;
     std::vector<double> gaps;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         finds.push_back(findMs(root));
         opens.push_back(threadedOpenMs(root, emulator.player(), &gapMs));
         gaps.push_back(gapMs);
     }
     const double find = median(finds);
     const double open = median(opens);
-    std::printf("find DIR -type f:        %8.1f ms (median of 5)\n", find);
-    std::printf("threaded open:           %8.1f ms (median of 5; scan, playlist, request line at the emulator)\n",
-                open);
+    std::printf("find DIR -type f:        %8.1f ms (median of %d, warm cache)\n", find, kRuns);
+    std::printf(
+        "threaded open:           %8.1f ms (median of %d, warm cache; scan, playlist, request line at the "
+        "emulator)\n",
+        open, kRuns);
     std::printf("ratio open / find:       %8.2f (goal: at most 1.5)\n", open / find);
-    std::printf("longest 5 ms timer gap:  %8.1f ms (median of 5 scans, worst %.1f; goal: at most 20)\n", median(gaps),
-                *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("longest 5 ms timer gap:  %8.1f ms (median of %d scans, worst %.1f; goal: at most 20)\n", median(gaps),
+                kRuns, *std::max_element(gaps.begin(), gaps.end()));
     {
-        QElapsedTimer timer;
-        timer.start();
-        QStringList list = File_List(root, Media_Mask_Text());
-        const double listMs = double(timer.nsecsElapsed()) / 1e6;
-        timer.restart();
-        Save2PlayList(list, root, u"QARN.pls"_s, poSorted, pkPls);
-        std::printf("  of which: listing %.1f ms, playlist %.1f ms\n", listMs, double(timer.nsecsElapsed()) / 1e6);
+        std::vector<double> listings;
+        std::vector<double> playlists;
+        for (int run = 0; run < kRuns; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            QStringList list = File_List(root, Media_Mask_Text());
+            listings.push_back(double(timer.nsecsElapsed()) / 1e6);
+            timer.restart();
+            Save2PlayList(list, root, u"QARN.pls"_s, poSorted, pkPls);
+            playlists.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("  of which: listing %.1f ms, playlist %.1f ms (medians, on this thread)\n", median(listings),
+                    median(playlists));
     }
+    std::printf("load average:            %s", qPrintable(loadAverage()));
     const QList<QByteArray> lines = emulator.player().requestLines();
     std::printf("last request line:       %s\n", lines.isEmpty() ? "(none)" : lines.last().constData());
 

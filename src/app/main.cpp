@@ -7,6 +7,7 @@
 #include "main_control.h"
 #include "media_open.h"
 #include "player_entry.h"
+#include "qt_options.h"
 #include "settings.h"
 #include "startup.h"
 #include "system_info.h"
@@ -51,10 +52,23 @@ int windowlessOpen(int argc, char** argv, const QStringList& args) {
 
 int normalStart(int argc, char** argv) {
     QarnApplication app(argc, argv);
-    const std::unique_ptr<TF_Main_Control> window = Open_Main_Window();
-    // A desktop session that logs out, or Ctrl+C in a terminal, closes the
-    // window the normal way so that the settings are saved.
-    platform::onTerminationRequest(window.get(), [&window]() { window->close(); });
+    // A desktop session that logs out, a closed terminal or Ctrl+C closes the
+    // window the normal way so that the settings are saved. A request that
+    // comes while the window is being shown (the start pumps events) is kept
+    // and acted on once it is up.
+    bool endRequested = false;
+    const std::unique_ptr<TF_Main_Control> window = Open_Main_Window([&endRequested](TF_Main_Control& shown) {
+        platform::onTerminationRequest(&shown, [&shown, &endRequested]() {
+            endRequested = true;
+            if (shown.isVisible()) {
+                shown.close();
+            }
+        });
+    });
+    if (endRequested) {
+        window->close();
+        return 0;
+    }
     return QCoreApplication::exec();
 }
 
@@ -62,7 +76,9 @@ int normalStart(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("qarn"));
-    const QStringList args = commandLine(argc, argv);
+    platform::holdTerminationRequests();
+    // Qt's own options (-style fusion ...) are no media path.
+    const QStringList args = withoutQtOptions(commandLine(argc, argv));
 
     // Held for the life of the process; the system lets go of it at the end.
     const std::unique_ptr<platform::InstanceLock> instanceLock =
@@ -73,6 +89,7 @@ int main(int argc, char** argv) {
     const bool hasArguments = args.size() > 1;
     const bool showControlOff = Settings.s_Show_Control == u"Off"_s;
     if (hasArguments && (anotherInstance || showControlOff)) {
+        platform::releaseTerminationRequests();  // nothing to save on this road
         return windowlessOpen(argc, argv, args);
     }
     if (anotherInstance) {

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -25,24 +27,59 @@ QStringView trimBlanks(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
-QString decode(const QByteArray& bytes, bool* hadBom) {
-    *hadBom = false;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        *hadBom = true;
-        return QString::fromUtf8(bytes.mid(3));
-    }
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        *hadBom = true;
-        const auto encoding = bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
-        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-        return decoder(bytes.mid(2));
-    }
+bool isValidUtf8(QByteArrayView bytes) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        return QString::fromLatin1(bytes);
+    [[maybe_unused]] const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
+QString decodeLine(QByteArrayView bytes) {
+    return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+// A value that must be written escaped: a control character would end the
+// line or corrupt it, and a value that already looks escaped must not be
+// decoded on the way back.
+bool needsEscape(const QString& value) {
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return true;
+        }
     }
-    return text;
+    return value.startsWith(u"\\\""_s) && value.size() >= 3 && value.endsWith(u'"');
+}
+
+// The escaped form: a backslash, then the value as a JSON string literal.
+QString escaped(const QString& value) {
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return u'\\' + QString::fromUtf8(json.sliced(1, json.size() - 2));
+}
+
+// Reads the escaped form back; false when `raw` is not one.
+bool unescaped(QStringView raw, QString* value) {
+    if (raw.size() < 3 || !raw.startsWith(u"\\\"") || !raw.endsWith(u'"')) {
+        return false;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson('[' + raw.sliced(1).toUtf8() + ']', &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1 ||
+        !document.array().at(0).isString()) {
+        return false;
+    }
+    *value = document.array().at(0).toString();
+    return true;
+}
+
+// A value whose ends would be lost on reading (blanks, or a pair of quotes)
+// is kept whole inside one more pair of double quotes.
+bool needsQuotes(const QString& value) {
+    if (value.isEmpty()) {
+        return false;
+    }
+    if (isBlank(value.front()) || isBlank(value.back())) {
+        return true;
+    }
+    return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
 }
 
 }  // namespace
@@ -53,13 +90,46 @@ void IniDocument::load(const QString& path) {
         setText({});
         return;
     }
-    bool bom = false;
-    setText(decode(file.readAll(), &bom));
+    const QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool le = bytes.startsWith("\xFF\xFE");
+        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        setText(decoder(bytes.mid(2)));
+        m_bom = true;
+        m_encoding = le ? Encoding::Utf16LE : Encoding::Utf16BE;
+        return;
+    }
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = QByteArrayView(bytes).sliced(bom ? 3 : 0);
+    setText({});
     m_bom = bom;
+    bool crlf = false;
+    qsizetype start = 0;
+    while (start < body.size()) {
+        qsizetype end = body.indexOf('\n', start);
+        const bool ended = end >= 0;
+        if (!ended) {
+            end = body.size();
+        }
+        const QByteArrayView raw = body.sliced(start, end - start);
+        QByteArrayView content = raw;
+        if (content.endsWith('\r')) {
+            content.chop(1);
+            crlf = crlf || ended;
+        }
+        m_lines << decodeLine(content);
+        m_raw << raw.toByteArray();
+        m_lastLineUnended = !ended;
+        start = end + 1;
+    }
+    m_eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
 }
 
 void IniDocument::setText(const QString& text) {
     m_bom = false;
+    m_encoding = Encoding::Utf8;
+    m_lastLineUnended = false;
     m_eol = text.contains(u"\r\n"_s) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     m_lines = text.split(u'\n');
     if (!m_lines.isEmpty() && m_lines.last().isEmpty()) {
@@ -69,6 +139,17 @@ void IniDocument::setText(const QString& text) {
         if (line.endsWith(u'\r')) {
             line.chop(1);
         }
+    }
+    m_raw = QList<QByteArray>(m_lines.size());
+}
+
+void IniDocument::putLine(qsizetype index, const QString& text, bool insert) {
+    if (insert) {
+        m_lines.insert(index, text);
+        m_raw.insert(index, QByteArray());
+    } else {
+        m_lines[index] = text;
+        m_raw[index] = QByteArray();
     }
 }
 
@@ -137,24 +218,35 @@ QString IniDocument::value(QStringView section, QStringView key, const QString& 
     KeyLine parsed;
     keyLine(m_lines[index], &parsed);
     QStringView value = trimBlanks(parsed.rawValue);
+    QString decoded;
+    if (unescaped(value, &decoded)) {
+        return decoded;
+    }
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
         value = value.sliced(1, value.size() - 2);
     }
     return value.toString();
 }
 
-void IniDocument::setValue(QStringView section, QStringView key, const QString& value) {
+void IniDocument::setValue(QStringView section, QStringView key, const QString& rawValue) {
+    const QString value = needsEscape(rawValue)   ? escaped(rawValue)
+                          : needsQuotes(rawValue) ? u'"' + rawValue + u'"'
+                                                  : rawValue;
     qsizetype header = findSection(section);
     if (header < 0) {
-        m_lines << u'[' + section.toString() + u']';
-        m_lines << key.toString() + u'=' + value;
+        putLine(m_lines.size(), u'[' + section.toString() + u']', true);
+        putLine(m_lines.size(), key.toString() + u'=' + value, true);
         return;
     }
     const qsizetype index = findKey(header, key);
     if (index >= 0) {
-        // Keep the key as the user spelled it; only the value changes.
-        QString& line = m_lines[index];
-        line = line.first(line.indexOf(u'=') + 1) + value;
+        // Keep the key as the user spelled it; only the value changes. A line
+        // that would read the same keeps its bytes.
+        const QString& line = m_lines[index];
+        const QString updated = line.first(line.indexOf(u'=') + 1) + value;
+        if (updated != line) {
+            putLine(index, updated, false);
+        }
         return;
     }
     // After the last non-blank line of the section, so that blank lines that
@@ -166,18 +258,36 @@ void IniDocument::setValue(QStringView section, QStringView key, const QString& 
             insertAt = i + 1;
         }
     }
-    m_lines.insert(insertAt, key.toString() + u'=' + value);
+    putLine(insertAt, key.toString() + u'=' + value, true);
 }
 
 QByteArray IniDocument::toBytes() const {
+    if (m_encoding != Encoding::Utf8) {
+        // A UTF-16 file stays UTF-16, so its lines keep their bytes.
+        QString text;
+        for (const QString& line : m_lines) {
+            text += line + m_eol;
+        }
+        QStringEncoder encoder(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+        return encoder(text);
+    }
     QByteArray bytes;
     if (m_bom) {
         bytes = "\xEF\xBB\xBF";
     }
     const QByteArray eol = m_eol.toUtf8();
-    for (const QString& line : m_lines) {
-        bytes += line.toUtf8();
-        bytes += eol;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const bool last = i == m_lines.size() - 1;
+        if (!m_raw[i].isNull()) {
+            bytes += m_raw[i];
+            if (!(last && m_lastLineUnended)) {
+                bytes += '\n';
+            }
+        } else {
+            bytes += m_lines[i].toUtf8();
+            bytes += eol;
+        }
     }
     return bytes;
 }

@@ -15,8 +15,10 @@ public:
     explicit IniDocument(const QString& path) { load(path); }
 
     // Reads the file; a missing or unreadable file gives an empty document.
-    // UTF-8 (with or without a byte-order mark) and UTF-16 with a byte-order
-    // mark are understood; other bytes are taken as Latin-1.
+    // UTF-16 with a byte-order mark is understood; otherwise each line on its
+    // own is UTF-8 when it is valid UTF-8, else Latin-1, so one stray byte
+    // does not change how the other lines read. A line that is not changed
+    // is written back in exactly the bytes it was read from.
     void load(const QString& path);
     // Replaces the document with `text`.
     void setText(const QString& text);
@@ -25,6 +27,11 @@ public:
     // The value of `key` in `section`, or `defaultValue` when either is missing.
     // A key that stands with an empty value reads as empty.
     QString value(QStringView section, QStringView key, const QString& defaultValue = {}) const;
+    // Writes `value` so that it reads back as itself: an ordinary value as it
+    // is; one with blanks or quotes at its ends inside a pair of double
+    // quotes; one with a line break or another control character (which would
+    // start a new key or section) as an escaped string, \"...\" (a backslash,
+    // then a JSON string literal).
     void setValue(QStringView section, QStringView key, const QString& value);
 
     // The whole file as it would be written, in UTF-8.
@@ -49,7 +56,17 @@ private:
     // Index of the line of `key` inside the section whose header is at `header`, or -1.
     qsizetype findKey(qsizetype header, QStringView key) const;
 
+    enum class Encoding { Utf8, Utf16LE, Utf16BE };
+    // Replaces line `index` (or inserts a new one there) with `text`; it is
+    // written as text from now on.
+    void putLine(qsizetype index, const QString& text, bool insert);
+
     QStringList m_lines;
+    // The bytes each line was read from, its "\r" included; null for a line
+    // that is new or changed. Parallel to m_lines.
+    QList<QByteArray> m_raw;
+    bool m_lastLineUnended = false;  // the file's last line had no line break
     QString m_eol = QStringLiteral("\n");
     bool m_bom = false;
+    Encoding m_encoding = Encoding::Utf8;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <limits>
+
 // The user's settings for the whole process, plus the run-time fields through
 // which the start-up, the window and the built-in server hand a media-open
 // request to the media-open pipeline. Switch fields hold "On" or "Off".
@@ -13,6 +15,14 @@ struct TSettings {
     int n_Main_Width = 0;
     int n_Main_Close = 0;  // 1 once the main window is closing
     int n_Thread = 0;      // media open: 1 on a worker thread, else on the caller's thread
+
+    // One more pad command counted; the count stops at its largest value
+    // rather than overflow.
+    void countPress() {
+        if (n_Cnt_Press < std::numeric_limits<int>::max()) {
+            ++n_Cnt_Press;
+        }
+    }
 
     QString s_ActivePlayer;
     QString s_ActivePage;

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// The file manager's context-menu entry that is offered for every file and
-// folder, one per verb. An entry has the parts the menu needs: the place
+// The file manager's context-menu entry that is offered for media files,
+// playlists and folders, one per verb. An entry has the parts the menu needs: the place
 // where such entries live, the verb's own entry with its caption and icon,
 // and the command it runs. Each call does its work at once and holds nothing
 // open; every operation reports whether it succeeded.
@@ -36,6 +36,10 @@ public:
     virtual bool setIcon(const QString& verb, const QString& executable) = 0;
     virtual QString command(const QString& verb) const = 0;
     virtual bool setCommand(const QString& verb, const QString& executable) = 0;
+
+    // Makes the changes known to the file managers (their caches), after
+    // entries were written or removed.
+    virtual void publish() {}
 };
 
 ShellMenu& shellMenu();

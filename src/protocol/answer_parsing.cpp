@@ -57,6 +57,9 @@ void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool
         m.s_Player_State = kind == Music   ? u"ZidooMusicControl"_s
                            : kind == Video ? u"ZidooVideoPlay"_s
                                            : u"navigator"_s;
+        if (kind != Navigator) {
+            m.s_Zidoo_Playing = m.s_Player_State;
+        }
         m.n_Protocol_Version = 0;
         m.s_Product_Id.clear();
         m.n_Pos_Volume = 0;
@@ -65,6 +68,9 @@ void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool
         m.n_Key_Press = 2;
         view.Set_Timer_Refresh();
     } else {
+        if (sUrl == kVideoStatus) {
+            m.s_Zidoo_Playing.clear();  // neither music nor a video plays
+        }
         *next = cmModel;
     }
 }
@@ -142,6 +148,18 @@ struct ZidooRow {
 
 int number(const QString& pair, const QString& key) { return Str_To_Int_Safe(Get_Param(pair, key, 2)); }
 
+// A pair's string as the player sent it: escapes decoded, so a title with
+// quotes or backslashes reads as the title.
+QString text(const QString& pair, const QString& key) {
+    const TJsonValue object = Parse_Json(u'{' + pair + u'}');
+    for (const auto& [name, value] : object.members) {
+        if (name == key && value.kind == TJsonValue::String) {
+            return value.text;
+        }
+    }
+    return Get_Param(pair, key, 21);
+}
+
 // What a pair of a Zidoo answer gives, by request path and context; the first
 // row that matches applies.
 const ZidooRow kZidooRows[] = {
@@ -156,9 +174,9 @@ const ZidooRow kZidooRows[] = {
     {u"/ZidooMusicControl/getPlayStatus", u"state", u"duration", nullptr,
      [](const QString& p) { Main_Settings.n_PosMaxVal = number(p, u"duration"_s); }},
     {u"/ZidooMusicControl/getPlayStatus", u"music", u"\"title\"", nullptr,
-     [](const QString& p) { Main_Settings.s_Title = Get_Param(p, u"title"_s, 21); }},
+     [](const QString& p) { Main_Settings.s_Title = text(p, u"title"_s); }},
     {u"/ZidooMusicControl/getPlayStatus", u"music", u"url", nullptr,
-     [](const QString& p) { Main_Settings.s_File_Url = Get_Param(p, u"url"_s, 21); }},
+     [](const QString& p) { Main_Settings.s_File_Url = text(p, u"url"_s); }},
     {u"/ZidooVideoPlay/getPlayStatus", u"main", u"video", u"video", nullptr},
     {u"/ZidooVideoPlay/getPlayStatus", u"video", u"status", nullptr,
      [](const QString& p) { Main_Settings.n_Video_Status = Str_To_Int_Safe(u'0' + Get_Param(p, u"status"_s, 2)); }},
@@ -167,13 +185,13 @@ const ZidooRow kZidooRows[] = {
     {u"/ZidooVideoPlay/getPlayStatus", u"video", u"duration", nullptr,
      [](const QString& p) { Main_Settings.n_PosMaxVal = number(p, u"duration"_s); }},
     {u"/ZidooVideoPlay/getPlayStatus", u"video", u"path", nullptr,
-     [](const QString& p) { Main_Settings.s_File_Url = Get_Param(p, u"path"_s, 21); }},
+     [](const QString& p) { Main_Settings.s_File_Url = text(p, u"path"_s); }},
     {u"/ZidooVideoPlay/getPlayStatus", u"video", u"\"title\"", nullptr,
-     [](const QString& p) { Main_Settings.s_Title = Get_Param(p, u"title"_s, 21); }},
+     [](const QString& p) { Main_Settings.s_Title = text(p, u"title"_s); }},
     {u"/ZidooControlCenter/getModel", u"main", u"model", nullptr,
-     [](const QString& p) { Main_Settings.s_Model = Get_Param(p, u"model"_s, 21); }},
+     [](const QString& p) { Main_Settings.s_Model = text(p, u"model"_s); }},
     {u"/ZidooControlCenter/getModel", u"main", u"firmware", nullptr,
-     [](const QString& p) { Main_Settings.s_Firmware = Get_Param(p, u"firmware"_s, 21); }},
+     [](const QString& p) { Main_Settings.s_Firmware = text(p, u"firmware"_s); }},
 };
 
 }  // namespace

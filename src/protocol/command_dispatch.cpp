@@ -13,8 +13,6 @@
 #include "transport.h"
 #include "url_codec.h"
 
-#include <QLocale>
-
 #include <cstdlib>
 #include <stdexcept>
 
@@ -54,22 +52,30 @@ qint64 wholeNumber(const QString& text) {
 qint64 percentOf(qint64 percent, qint64 duration) { return Divide_Half_Even(percent * duration, 100); }
 
 // Zidoo opens a file of a network share by the server's address and the
-// rest of the path in upper case; nothing without a server name.
+// rest of the path; nothing without a server name. The path keeps its case:
+// upper-casing ("straße" to "STRASSE", or a Turkish "film" to "FİLM") names a
+// file that may not exist.
 TRequestParts zidooShareOpen(const QString& path) {
     const QString server = HostFromLink(path);
     const QString rest = smb_Url_Link(path);
     if (server.isEmpty()) {
         return {};
     }
-    return {u"/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/"_s,
-            Host2IP(server) + u'#' + QLocale().toUpper(rest)};
+    return {u"/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/"_s, Host2IP(server) + u'#' + rest};
 }
 
 TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QString& P, int family) {
     const bool dune = family == pfDune;
     const bool zidoo = family == pfZidoo;
     const bool duneForm = !zidoo;  // Dune HD, and Zappiti for the commands it takes in that form
-    const QString zidooSeek = u'/' + Main_Settings.s_Player_State + u"/seekTo?positon="_s;
+    // A Zidoo seeks in what it plays, whatever screen the last answer reported;
+    // with nothing playing there is nothing to seek.
+    const QString& zidooPlaying = Main_Settings.s_Zidoo_Playing;
+    const auto zidooSeek = [&zidooPlaying](qint64 position) {
+        return zidooPlaying.isEmpty()
+                   ? TRequestParts{}
+                   : TRequestParts{u'/' + zidooPlaying + u"/seekTo?positon="_s + QString::number(position), {}};
+    };
     const bool blackScreen = Main_Settings.s_Player_State == u"black_screen"_s;
     const QString blackFlag = blackScreen ? u"&black_screen=1"_s : QString();
     switch (nCommand) {
@@ -93,8 +99,11 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
             if (!dune && !zidoo) {
                 return {};
             }
+            if (zidoo) {  // Zidoo positions are milliseconds
+                return zidooSeek(Main_Settings.n_PosCurr + wholeNumber(P) * 1000);
+            }
             const QString position = QString::number(Main_Settings.n_PosCurr + wholeNumber(P));
-            return {dune ? kSetPlayback + u"&position="_s + position : QString(zidooSeek + position), {}};
+            return {kSetPlayback + u"&position="_s + position, {}};
         }
         case cmBlackScreen:
             return dune ? TRequestParts{kDune + (blackScreen ? u"main_screen"_s : u"black_screen"_s), {}}
@@ -104,21 +113,24 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
         case cmGetText:
             return {kDune + u"get_text"_s, {}};
         case cmVolume: {
-            const QString volume = Url_Encode(P);
-            return {duneForm ? kSetPlayback + u"&volume="_s + volume : QString(zidooSeek + volume), {}, P + u'%'};
+            // A Zidoo takes no volume over the network (its slider is off); the hint shows all the same.
+            const QString hint = P + u'%';
+            return duneForm ? TRequestParts{kSetPlayback + u"&volume="_s + Url_Encode(P), {}, hint}
+                            : TRequestParts{{}, {}, hint};
         }
         case cmVolumeKeyword:
             return {kSetPlayback + u"&volume="_s + helpKeyword(sender), {}};
         case cmVolumeStep: {
             const QString volume = helpKeyword(sender);
-            return {duneForm ? kSetPlayback + u"&volume="_s + volume : QString(zidooSeek + volume), {}};
+            return duneForm ? TRequestParts{kSetPlayback + u"&volume="_s + volume, {}} : TRequestParts{};
         }
         case cmInterfaceState:
             return dune ? TRequestParts{kDune + u"ui_state&result_syntax=json"_s, u"&result_syntax=json"_s}
                         : TRequestParts{};
         case cmSeekPercent: {
-            const QString position = QString::number(percentOf(wholeNumber(P), Main_Settings.n_PosMaxVal));
-            return {duneForm ? kSetPlayback + u"&position="_s + position : QString(zidooSeek + position), {}};
+            const qint64 position = percentOf(wholeNumber(P), Main_Settings.n_PosMaxVal);
+            return duneForm ? TRequestParts{kSetPlayback + u"&position="_s + QString::number(position), {}}
+                            : zidooSeek(position);
         }
         case cmLaunchUrl:
             return duneForm ? TRequestParts{kDune + u"launch_media_url"_s + kMediaUrl, P} : TRequestParts{};

@@ -32,6 +32,9 @@ struct T_Main_Settings {
     QString s_isPlay;
     QString s_Playing;
     QString s_Zidoo_Play_Status;  // request path of the Zidoo answer being handled
+    // What the Zidoo last said it plays ("ZidooVideoPlay" or "ZidooMusicControl"),
+    // kept through key press answers; empty when nothing plays. Seeks go there.
+    QString s_Zidoo_Playing;
     QString s_Text;
     QString s_Error_Description;
     QString s_Responce;  // last answer, as received

@@ -233,7 +233,46 @@ private:
     qsizetype m_pos = 0;
 };
 
-QString quoted(const QString& text) { return u'"' + QString(text).replace(u'"', u"\\\""_s) + u'"'; }
+// A JSON string literal that reads back as `text`: quotes, backslashes and
+// control characters escaped.
+QString quoted(const QString& text) {
+    QString result;
+    result.reserve(text.size() + 2);
+    result += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case '"':
+                result += u"\\\""_s;
+                break;
+            case '\\':
+                result += u"\\\\"_s;
+                break;
+            case '\b':
+                result += u"\\b"_s;
+                break;
+            case '\f':
+                result += u"\\f"_s;
+                break;
+            case '\n':
+                result += u"\\n"_s;
+                break;
+            case '\r':
+                result += u"\\r"_s;
+                break;
+            case '\t':
+                result += u"\\t"_s;
+                break;
+            default:
+                if (c.unicode() < 0x20) {
+                    result += u"\\u"_s + QString::number(c.unicode(), 16).rightJustified(4, u'0');
+                } else {
+                    result += c;
+                }
+        }
+    }
+    result += u'"';
+    return result;
+}
 
 }  // namespace
 

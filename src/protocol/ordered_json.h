@@ -21,8 +21,9 @@ struct TJsonValue {
     QList<TJsonValue> items;
     QList<std::pair<QString, TJsonValue>> members;
 
-    // Compact JSON text: no blanks, a string in double quotes with each double
-    // quote inside it written as \", objects as {pairs joined by ","}.
+    // Compact JSON text that parses back to this value: no blanks, a string in
+    // double quotes with quotes, backslashes and control characters escaped,
+    // objects as {pairs joined by ","}.
     QString toCompactText() const;
     // The compact text of one member: "name":value.
     static QString pairText(const QString& name, const TJsonValue& value);

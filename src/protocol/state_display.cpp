@@ -12,13 +12,16 @@ QString twoDigits(int value) { return QString(u"0"_s + QString::number(value)).r
 }  // namespace
 
 int Track_Percent(int position, int duration) {
-    if (duration == 0) {
+    if (duration <= 0 || position < 0) {
         return 0;
     }
     return Round_Half_Even(double(position) * 100.0 / double(duration));
 }
 
 QString Sec_To_Time(int n) {
+    if (n < 0) {
+        return u"--:--"_s;
+    }
     const int h = n / 3600;
     if (h > 0) {
         n -= h * 3600;

@@ -6,10 +6,17 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <memory>
 
@@ -21,19 +28,40 @@ class TestStartup : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_exe;
     QList<QProcess*> m_running;
+    QMap<QString, QString> m_env;  // a null value removes the variable
+    bool m_readErrors = false;
 
     QString iniPath() const { return m_dir->filePath(u"qarn.ini"_s); }
 
-    QProcess* start(const QStringList& args = {}) {
+    QProcess* start(const QStringList& args = {}, bool holdTermination = false) {
         auto* process = new QProcess(this);
+        if (holdTermination) {
+            // The request stays pending in the new process from its first
+            // instruction on, so it reaches the program at the very start.
+            process->setChildProcessModifier([] {
+                sigset_t set;
+                sigemptyset(&set);
+                sigaddset(&set, SIGTERM);
+                sigaddset(&set, SIGHUP);
+                sigaddset(&set, SIGINT);
+                ::sigprocmask(SIG_BLOCK, &set, nullptr);
+            });
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"run"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, m_dir->filePath(u"config"_s));
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         // The program's built-in server stays on loopback.
         env.insert(u"QARN_TEST_LOCAL_IP"_s, u"127.0.0.1"_s);
+        for (auto it = m_env.cbegin(); it != m_env.cend(); ++it) {
+            if (it.value().isNull()) {
+                env.remove(it.key());
+            } else {
+                env.insert(it.key(), it.value());
+            }
+        }
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(m_readErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         process->start(m_exe, args);
         m_running << process;
         return process;
@@ -113,6 +141,8 @@ private Q_SLOTS:
         }
         m_running.clear();
         m_dir.reset();
+        m_env.clear();
+        m_readErrors = false;
     }
 
     void secondStartWithoutArgumentsEndsAtOnce() {
@@ -133,11 +163,27 @@ private Q_SLOTS:
         QVERIFY(startWindow());
     }
 
+    void terminationClosesTheWindowAndSaves_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("duringStart");
+        for (const auto& [name, sig] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}}) {
+            QTest::addRow("%s, window up", name) << sig << false;
+            QTest::addRow("%s, during the start", name) << sig << true;
+        }
+    }
     void terminationClosesTheWindowAndSaves() {
+        QFETCH(int, signal);
+        QFETCH(bool, duringStart);
         writeIni(u"; kept\n[Players]\nIP_scan_begin=192.168.1.0\n[Settings]\nShow_Control=On\n"_s);
-        QProcess* process = startWindow();
-        QVERIFY(process);
-        ::kill(pid_t(process->processId()), SIGTERM);
+        QProcess* process = nullptr;
+        if (duringStart) {
+            process = start({}, true);
+            QVERIFY(process->waitForStarted(10000));
+        } else {
+            process = startWindow();
+            QVERIFY(process);
+        }
+        ::kill(pid_t(process->processId()), signal);
         QVERIFY(process->waitForFinished(20000));
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(process->exitCode(), 0);
@@ -148,6 +194,61 @@ private Q_SLOTS:
         QCOMPARE(saved.value(u"F_Main_Control", u"Width"), u"431"_s);
         QCOMPARE(saved.value(u"Settings", u"Show_Control"), u"On"_s);
         QCOMPARE(saved.value(u"Joystick", u"B_SELECT"), u"B7"_s);
+        // The lock went with the process: the next start runs its window.
+        QVERIFY(startWindow());
+    }
+
+    // Without a runtime folder the lock lives in a folder of its own in the
+    // temporary folder: created private, and refused when someone else made
+    // it first; then the program starts as usual.
+    void lockFolderInTmp_data() {
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("absent: created with mode 700") << false;
+        QTest::newRow("made and held by another user: refused") << true;
+    }
+    void lockFolderInTmp() {
+        QFETCH(bool, foreign);
+        const QString tmp = m_dir->filePath(u"tmp"_s);
+        QVERIFY(QDir().mkpath(tmp));
+        m_env.insert(u"TMPDIR"_s, tmp);
+        m_env.insert(u"XDG_RUNTIME_DIR"_s, QString());
+        m_readErrors = true;
+        const QString folder = tmp + u"/qarn-"_s + QString::number(::getuid());
+        const QByteArray lockPath = QFile::encodeName(folder + u"/QARN_IP.lock"_s);
+        int held = -1;
+        const auto release = qScopeGuard([&held] {
+            if (held >= 0) {
+                ::close(held);
+            }
+        });
+        if (foreign) {
+            if (::getuid() != 0) {
+                QSKIP("making a folder of another user needs root");
+            }
+            const uid_t other = 65534;
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), other, other) == 0);
+            held = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0666);
+            QVERIFY(held >= 0);
+            QVERIFY(::fchown(held, other, other) == 0);
+            QVERIFY(::flock(held, LOCK_EX | LOCK_NB) == 0);
+        }
+        QProcess* process = startWindow();
+        QVERIFY(process);
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &info) == 0);
+        if (foreign) {
+            QVERIFY(process->readAllStandardError().contains("is not a folder of this user"));
+            QCOMPARE(info.st_mode & 07777, mode_t(0777));  // left as it is
+        } else {
+            QCOMPARE(info.st_mode & 07777, mode_t(0700));
+            // The lock is taken there: a second start ends at once.
+            QProcess* second = start();
+            QVERIFY(second->waitForFinished(20000));
+            QCOMPARE(second->exitCode(), 0);
+            QCOMPARE(process->state(), QProcess::Running);
+        }
     }
 
     // The file manager's entry used while the program runs: the second
@@ -208,6 +309,8 @@ private Q_SLOTS:
         QTest::newRow("first, Show_Control On, path: window") << false << u"On"_s << path << true;
         QTest::newRow("first, Show_Control Off, no path: window") << false << u"Off"_s << QStringList() << true;
         QTest::newRow("first, Show_Control Off, path: no window") << false << u"Off"_s << path << false;
+        QTest::newRow("first, Show_Control Off, Qt's own options: window")
+            << false << u"Off"_s << QStringList{u"-style"_s, u"fusion"_s, u"--platform=offscreen"_s} << true;
         QTest::newRow("second, path: no window") << true << u"On"_s << path << false;
         QTest::newRow("second, path without PLAY: no window") << true << u"On"_s << path.mid(0, 1) << false;
     }

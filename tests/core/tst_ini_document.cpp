@@ -136,13 +136,91 @@ Glue=On
         QCOMPARE(ini.value(u"S", u"k"), u"café"_s);
     }
 
-    void writesUtf8KeepingBomAndLineEnds() {
+    void writesUtf16BackAsUtf16() {
         QTemporaryDir dir;
         const QString path = writeFile(dir, QByteArray("\xFF\xFE", 2) + QByteArray("[\0S\0]\0\r\0\n\0", 10));
         IniDocument ini(path);
         ini.setValue(u"S", u"k", u"é"_s);
         ini.save(path);
-        QCOMPARE(readFile(path), QByteArray("\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n"));
+        QCOMPARE(readFile(path), QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\r\0\n\0", 22));
+    }
+
+    // Each line reads in its own encoding, and the lines that are not
+    // written keep their bytes: a stray Latin-1 byte neither spoils the
+    // UTF-8 lines nor gets them encoded twice on the next save.
+    void linesKeepTheirBytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("UTF-8 and one Latin-1 line") << QByteArray(
+                                                           "[S]\nroom=K\xC3\xBC"
+                                                           "che\nold=caf\xE9\n")
+                                                    << QByteArray(
+                                                           "[S]\nroom=K\xC3\xBC"
+                                                           "che\nold=caf\xE9\nk=\xC3\xA9\n");
+        QTest::newRow("with a byte-order mark") << QByteArray(
+                                                       "\xEF\xBB\xBF[S]\r\nroom=K\xC3\xBC"
+                                                       "che\r\nold=caf\xE9\r\n")
+                                                << QByteArray(
+                                                       "\xEF\xBB\xBF[S]\r\nroom=K\xC3\xBC"
+                                                       "che\r\nold=caf\xE9\r\nk=\xC3\xA9\r\n");
+        QTest::newRow("mixed line ends, no final break") << QByteArray(
+                                                                "[S]\r\nroom=K\xC3\xBC"
+                                                                "che\nold=caf\xE9\r\n[T]")
+                                                         << QByteArray(
+                                                                "[S]\r\nroom=K\xC3\xBC"
+                                                                "che\nold=caf\xE9\r\nk=\xC3\xA9\r\n[T]");
+    }
+    void linesKeepTheirBytes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, bytes);
+        IniDocument ini(path);
+        QCOMPARE(ini.value(u"S", u"room"), u"Küche"_s);
+        QCOMPARE(ini.value(u"S", u"old"), u"café"_s);
+        ini.setValue(u"S", u"room", u"Küche"_s);  // the same value: the line stays as it was
+        ini.setValue(u"S", u"old", u"café"_s);
+        ini.setValue(u"S", u"k", u"é"_s);
+        ini.save(path);
+        QCOMPARE(readFile(path), saved);
+        const IniDocument again(path);
+        QCOMPARE(again.value(u"S", u"room"), u"Küche"_s);
+        QCOMPARE(again.value(u"S", u"old"), u"café"_s);
+    }
+
+    // Whatever a value holds, it reads back as that one value and adds no
+    // key or section; ordinary values stay plain text in the file.
+    void valuesReadBackAsThemselves_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");  // the line as written; empty: not checked
+        QTest::newRow("section injected") << u"Dune\n[Settings]\nShow_Control=On"_s << QString();
+        QTest::newRow("key injected, CR LF") << u"x\r\nShow_Control=On"_s << QString();
+        QTest::newRow("lone CR") << u"a\rb"_s << QString();
+        QTest::newRow("tab and NUL") << u"a\tb\u0000c"_s << QString();
+        QTest::newRow("blanks at the ends") << u"  spaced "_s << u"k=\"  spaced \""_s;
+        QTest::newRow("double quotes at the ends") << u"\"q\""_s << u"k=\"\"q\"\""_s;
+        QTest::newRow("single quotes at the ends") << u"'s'"_s << u"k=\"'s'\""_s;
+        QTest::newRow("looks escaped") << u"\\\"x\\n\""_s << QString();
+        QTest::newRow("share path stays plain")
+            << u"\\\\NAS\\Movies\\a \"b\".mkv"_s << u"k=\\\\NAS\\Movies\\a \"b\".mkv"_s;
+        QTest::newRow("player entry stays plain")
+            << u"Zidoo Z9X [127.0.0.1:9529]"_s << u"k=Zidoo Z9X [127.0.0.1:9529]"_s;
+        QTest::newRow("empty") << QString() << u"k="_s;
+    }
+    void valuesReadBackAsThemselves() {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        IniDocument ini;
+        ini.setText(u"[Players]\n[Settings]\nShow_Control=Off\n"_s);
+        ini.setValue(u"Players", u"k", value);
+        IniDocument reread;
+        reread.setText(QString::fromUtf8(ini.toBytes()));
+        QCOMPARE(reread.value(u"Players", u"k"), value);
+        QCOMPARE(reread.value(u"Settings", u"Show_Control"), u"Off"_s);
+        QCOMPARE(reread.lines().size(), 4);
+        if (!written.isEmpty()) {
+            QCOMPARE(reread.lines().at(1), written);
+        }
     }
 
     void savesThroughATemporaryFile() {

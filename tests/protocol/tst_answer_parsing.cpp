@@ -74,6 +74,12 @@ private Q_SLOTS:
             Parse_Json(u" {\"z\": 1, \"a\": {\"t\": \"say \\\"hi\\\" \\u00e9\", \"n\": [1, -2.5e3, true, null]}} "_s);
         QCOMPARE(value.members.at(0).first, u"z"_s);  // document order, not sorted
         QCOMPARE(value.toCompactText(), u"{\"z\":1,\"a\":{\"t\":\"say \\\"hi\\\" é\",\"n\":[1,-2.5e3,true,null]}}"_s);
+        // What the writer writes reads back as the same text, whatever it holds.
+        TJsonValue tricky;
+        tricky.kind = TJsonValue::String;
+        tricky.text = u"q\" b\\ n\n r\r t\t f\f b\b c\u0001\u001f /"_s;
+        QCOMPARE(Parse_Json(tricky.toCompactText()).text, tricky.text);
+        QCOMPARE(Parse_Json(u'{' + TJsonValue::pairText(u"k\"\n"_s, tricky) + u'}').members.at(0).first, u"k\"\n"_s);
         for (const QString& bad : {u""_s, u"{"_s, u"{\"a\":}"_s, u"[1,]"_s, u"{} x"_s, u"01"_s, u"{'a':1}"_s,
                                    QString(QString(300, u'[') + QString(300, u']'))}) {
             QVERIFY_THROWS_EXCEPTION(EJsonError, Parse_Json(bad));
@@ -197,18 +203,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("playbackState");
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("delay");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fileUrl");
         QTest::newRow("music playing")
             << u"/ZidooMusicControl/getPlayStatus"_s
             << u"{\"status\":200,\"isPlay\":true,\"music\":{\"title\":\"Song \\\"A\\\"\",\"url\":\"/mnt/a.flac\"},"
                u"\"state\":{\"playing\":true,\"position\":1500,\"duration\":200000}}"_s
-            << u"ZidooMusicControl"_s << u"playing"_s << 1500 << 2;
+            << u"ZidooMusicControl"_s << u"playing"_s << 1500 << 2 << u"Song \"A\""_s << u"/mnt/a.flac"_s;
         QTest::newRow("video paused")
             << u"/ZidooVideoPlay/getPlayStatus"_s
             << u"{\"status\":200,\"video\":{\"status\":0,\"currentPosition\":60000,\"duration\":7200000,"
                u"\"path\":\"/mnt/film.mkv\",\"title\":\"Film\"}}"_s
-            << u"ZidooVideoPlay"_s << u"paused"_s << 60000 << 4;
+            << u"ZidooVideoPlay"_s << u"paused"_s << 60000 << 4 << u"Film"_s << u"/mnt/film.mkv"_s;
+        // Every escape survives the walk into the video block.
+        QTest::newRow("video playing, title with escapes")
+            << u"/ZidooVideoPlay/getPlayStatus"_s
+            << u"{\"status\":200,\"video\":{\"status\":1,\"currentPosition\":5000,\"duration\":7200000,"
+               u"\"path\":\"/mnt/a\\\\b \\\"c\\\".mkv\",\"title\":\"A\\\\B\\nC\\tD \\\"E\\\" \\u0001\"}}"_s
+            << u"ZidooVideoPlay"_s << u"playing"_s << 5000 << 2 << u"A\\B\nC\tD \"E\" \u0001"_s
+            << u"/mnt/a\\b \"c\".mkv"_s;
         QTest::newRow("key press") << u"/ZidooControlCenter/RemoteControl/sendkey"_s << u"{\"status\":200}"_s
-                                   << u"navigator"_s << u""_s << 0 << 4;
+                                   << u"navigator"_s << u""_s << 0 << 4 << QString() << QString();
     }
     void zidooAnswers() {
         QFETCH(QString, path);
@@ -217,10 +232,14 @@ private Q_SLOTS:
         QFETCH(QString, playbackState);
         QFETCH(int, position);
         QFETCH(int, delay);
+        QFETCH(QString, title);
+        QFETCH(QString, fileUrl);
         usePlayer(pfZidoo);
         Main_Settings.n_Protocol_Version = 5;
         RecordingView view;
+        LogCapture log;
         LoadMemo(view, {}, path, answer);
+        QCOMPARE(log.lines, QStringList());
         QCOMPARE(Main_Settings.s_Code_Status, u"200"_s);
         QCOMPARE(Main_Settings.s_Player_State, playerState);
         QCOMPARE(Main_Settings.s_Playback_State, playbackState);
@@ -228,10 +247,26 @@ private Q_SLOTS:
         QCOMPARE(Main_Settings.n_Protocol_Version, 0);
         QCOMPARE(view.appliedDelay, delay);
         QVERIFY(!view.calls.contains(u"Set_Text_Mode 0"_s));  // the text panel is Dune HD's only
-        if (path.contains(u"Music")) {
-            QCOMPARE(Main_Settings.s_Title, u"Song \\\"A\\\""_s);
-            QCOMPARE(Main_Settings.s_File_Url, u"/mnt/a.flac"_s);
-        }
+        QCOMPARE(Main_Settings.s_Title, title);
+        QCOMPARE(Main_Settings.s_File_Url, fileUrl);
+    }
+
+    // What plays is kept through key press answers, for the seek path, and
+    // forgotten once the status says nothing plays.
+    void zidooKeepsWhatPlays() {
+        usePlayer(pfZidoo);
+        RecordingView view;
+        LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s,
+                 u"{\"status\":200,\"video\":{\"status\":1,\"currentPosition\":5000,\"duration\":9000}}"_s);
+        QCOMPARE(Main_Settings.s_Zidoo_Playing, u"ZidooVideoPlay"_s);
+        LoadMemo(view, {}, u"/ZidooControlCenter/RemoteControl/sendkey"_s, u"{\"status\":200}"_s);
+        QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
+        QCOMPARE(Main_Settings.s_Zidoo_Playing, u"ZidooVideoPlay"_s);
+        LoadMemo(view, {}, u"/ZidooMusicControl/getPlayStatus"_s,
+                 u"{\"status\":200,\"isPlay\":true,\"state\":{\"playing\":true}}"_s);
+        QCOMPARE(Main_Settings.s_Zidoo_Playing, u"ZidooMusicControl"_s);
+        LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s, u"{\"status\":804}"_s);
+        QCOMPARE(Main_Settings.s_Zidoo_Playing, QString());
     }
 
     void zidooCodeZeroPollsSoon() {
@@ -257,6 +292,26 @@ private Q_SLOTS:
         QCOMPARE(log.startingWith(u"Error: [5101] ["_s).size(), 1);
         QCOMPARE(Main_Settings.s_isPlay, u"true"_s);
         QCOMPARE(Main_Settings.s_Code_Status, u"200"_s);
+    }
+
+    // A nested object whose strings hold a backslash or a line break is walked
+    // like any other: its compact text is JSON again.
+    void zidooNestedStringsWithEscapes() {
+        usePlayer(pfZidoo);
+        LogCapture log;
+        RecordingView view;
+        LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s,
+                 u"{\"status\":200,\"video\":{\"status\":1,\"currentPosition\":5000,\"duration\":9000,"
+                 u"\"path\":\"\\\\\\\\nas\\\\Films\\\\A.mkv\",\"title\":\"Line\\nbreak\"}}"_s);
+        QVERIFY2(log.startingWith(u"Error: [5101]"_s).isEmpty(), qPrintable(log.lines.join(u'\n')));
+        QCOMPARE(Main_Settings.n_PosCurr, 5000);
+        QCOMPARE(Main_Settings.s_Playback_State, u"playing"_s);
+        // Values read back as the player sent them, their escapes decoded.
+        QCOMPARE(Main_Settings.s_File_Url, u"\\\\nas\\Films\\A.mkv"_s);
+        QCOMPARE(Main_Settings.s_Title, u"Line\nbreak"_s);
+
+        const TJsonValue value = Parse_Json(u"{\"a\":\"back\\\\slash \\\" \\t\"}"_s);
+        QCOMPARE(Parse_Json(value.toCompactText()).toCompactText(), value.toCompactText());
     }
 
     // The request chain runs against an emulated Zidoo player.

@@ -5,6 +5,7 @@
 #include "settings.h"
 #include "transport.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -60,13 +61,14 @@ constexpr Expectation kTable[] = {
     {1, 5, u"", u"", "/ZidooMusicControl/getPlayStatus"},
     {1, 6, u"", u"", "/ZidooVideoPlay/getPlayStatus"},
     {1, 7, u"", u"", "/ZidooControlCenter/getModel"},
-    {1, 10, u"10", u"", "/ZidooVideoPlay/seekTo?positon=15"},
+    {1, 10, u"10", u"", "/ZidooVideoPlay/seekTo?positon=10005"},
+    {1, 10, u"-10", u"", "/ZidooVideoPlay/seekTo?positon=-9995"},
     {1, 15, u"", u"", nullptr},
     {1, 20, u"a&b", u"", "/cgi-bin/do?cmd=set_text&text=a%26b"},
     {1, 21, u"", u"", "/cgi-bin/do?cmd=get_text"},
-    {1, 30, u"35", u"", "/ZidooVideoPlay/seekTo?positon=35"},
+    {1, 30, u"35", u"", nullptr},
     {1, 31, u"", u"70", "/cgi-bin/do?cmd=set_playback_state&volume=70"},
-    {1, 35, u"", u"70", "/ZidooVideoPlay/seekTo?positon=70"},
+    {1, 35, u"", u"70", nullptr},
     {1, 40, u"", u"", nullptr},
     {1, 50, u"50", u"", "/ZidooVideoPlay/seekTo?positon=3600"},
     {1, 60, u"http://x/a.mkv", u"", nullptr},
@@ -75,15 +77,17 @@ constexpr Expectation kTable[] = {
     {1, 80, u"", u"", "/cgi-bin/do?cmd=black_screen"},
     {1, 88, u"", u"EF10BF00", "/cgi-bin/do?cmd=ir_code&ir_code=EF10BF00"},
     {1, 100, kShareFile, u"",
-     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23MOVIES/FILM.MKV"},
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23Movies/Film.mkv"},
     {1, 100, kUmlautFile, u"",
-     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23FILME/%C3%9CBER.MKV"},
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23Filme/%C3%9Cber.mkv"},
     {1, 100, u"\\\\GHOST\\x\\a.mkv", u"",
-     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/%23X/A.MKV"},
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/%23x/a.mkv"},
     {1, 100, u"C:\\Movies\\a.mkv", u"", nullptr},
     {1, 102, kShareFile, u"", nullptr},
     {1, 103, u"\\\\NAS\\Music\\list.m3u", u"",
-     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23MUSIC/LIST.M3U"},
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23Music/list.m3u"},
+    {1, 103, u"\\\\NAS\\Music\\stra\u00DFe.m3u", u"",
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23Music/stra%C3%9Fe.m3u"},
     {1, 104, kShareFile, u"", nullptr},
     {1, 105, u"http://x/l.m3u", u"", nullptr},
 
@@ -189,7 +193,8 @@ private Q_SLOTS:
         QFETCH(QString, keyword);
         QFETCH(QByteArray, target);
         Settings.n_TypePlayer = family;
-        Main_Settings.s_Player_State = family == 1 ? u"ZidooVideoPlay"_s : u"navigator"_s;
+        Main_Settings.s_Player_State = u"navigator"_s;  // as a Zidoo key press answer leaves it
+        Main_Settings.s_Zidoo_Playing = u"ZidooVideoPlay"_s;
         const FakeAction action(keyword);
         LogCapture log;
         Send(&action, command, param, 1, entry(family));
@@ -248,12 +253,47 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_players[2]->requestCount(), 1, kWait);
     }
 
-    // Zidoo seek paths carry the player state as it is, escaped where a
-    // request line needs it.
-    void zidooSeekWithAnOddState() {
-        Main_Settings.s_Player_State = u"Wiedergabe \u00E9"_s;
-        QCOMPARE(sent(1, nullptr, 10, u"10"_s),
-                 QList<QByteArray>({"GET /Wiedergabe%20%C3%A9/seekTo?positon=15 HTTP/1.1"}));
+    // A Zidoo seek goes to what plays, whatever screen the last answer
+    // reported, escaped where a request line needs it; nothing plays, nothing is sent.
+    void zidooSeekGoesToWhatPlays_data() {
+        QTest::addColumn<QString>("playing");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("video, step") << u"ZidooVideoPlay"_s << 10 << u"10"_s
+                                     << QList<QByteArray>{"GET /ZidooVideoPlay/seekTo?positon=10005 HTTP/1.1"};
+        QTest::newRow("music, percent") << u"ZidooMusicControl"_s << 50 << u"50"_s
+                                        << QList<QByteArray>{"GET /ZidooMusicControl/seekTo?positon=3600 HTTP/1.1"};
+        QTest::newRow("odd name, escaped")
+            << u"Wiedergabe \u00E9"_s << 10 << u"10"_s
+            << QList<QByteArray>{"GET /Wiedergabe%20%C3%A9/seekTo?positon=10005 HTTP/1.1"};
+        QTest::newRow("nothing plays, step") << QString() << 10 << u"10"_s << QList<QByteArray>();
+        QTest::newRow("nothing plays, percent") << QString() << 50 << u"50"_s << QList<QByteArray>();
+    }
+    void zidooSeekGoesToWhatPlays() {
+        QFETCH(QString, playing);
+        QFETCH(int, command);
+        QFETCH(QString, param);
+        QFETCH(QList<QByteArray>, lines);
+        Main_Settings.s_Player_State = u"navigator"_s;
+        Main_Settings.s_Zidoo_Playing = playing;
+        QCOMPARE(sent(1, nullptr, command, param), lines);
+    }
+
+    // The locale has no say in a path on the wire.
+    void zidooShareKeepsTheCaseInEveryLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("Turkish") << u"tr_TR"_s;
+        QTest::newRow("German") << u"de_DE"_s;
+    }
+    void zidooShareKeepsTheCaseInEveryLocale() {
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QList<QByteArray> lines = sent(1, nullptr, 100, u"\\\\NAS\\Filme\\film stra\u00DFe.mkv"_s);
+        QLocale::setDefault(before);
+        QCOMPARE(lines, QList<QByteArray>({"GET /ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/"
+                                           "192.168.1.5%23Filme/film%20stra%C3%9Fe.mkv HTTP/1.1"}));
     }
 
     void seekByPercent_data() {
@@ -319,8 +359,9 @@ private Q_SLOTS:
     void volumeHintForEveryFamily() {
         VolumeHint view;
         Main_Settings.s_Player_State = u"ZidooVideoPlay"_s;
+        Main_Settings.s_Zidoo_Playing = u"ZidooVideoPlay"_s;
         QCOMPARE(sent(1, nullptr, 30, u"35"_s, 1, view.targets()),
-                 QList<QByteArray>({"GET /ZidooVideoPlay/seekTo?positon=35 HTTP/1.1"}));
+                 QList<QByteArray>());  // no volume over a Zidoo's network
         sent(0, nullptr, 30, u"0"_s, 1, view.targets());
         sent(2, nullptr, 30, u"100"_s, 1, view.targets());
         QCOMPARE(view.hints, QStringList({u"35%"_s, u"0%"_s, u"100%"_s}));

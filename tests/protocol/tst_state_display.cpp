@@ -20,6 +20,8 @@ private Q_SLOTS:
         QTest::newRow("hours, minutes, seconds") << 3725 << u"01:02:05"_s;
         QTest::newRow("hundred hours keep two digits") << 100 * 3600 + 61 << u"00:01:01"_s;
         QTest::newRow("123 hours") << 123 * 3600 << u"23:00:00"_s;
+        QTest::newRow("unknown") << -1 << u"--:--"_s;
+        QTest::newRow("far below zero") << std::numeric_limits<int>::min() << u"--:--"_s;
     }
     void secToTime() {
         QFETCH(int, seconds);
@@ -32,6 +34,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("duration");
         QTest::addColumn<int>("percent");
         QTest::newRow("no duration") << 30 << 0 << 0;
+        QTest::newRow("unknown duration") << 3000 << -1 << 0;
+        QTest::newRow("both unknown") << -1 << -1 << 0;
+        QTest::newRow("unknown position") << -1 << 120 << 0;
         QTest::newRow("a quarter") << 30 << 120 << 25;
         QTest::newRow("half down to even") << 1 << 8 << 12;  // 12.5
         QTest::newRow("half up to even") << 3 << 8 << 38;    // 37.5

@@ -34,6 +34,8 @@ class TestExplorerEntry : public QObject {
         QDir().mkpath(m_home->path(folder));
         const QString exe = m_home->path(folder + u"/qarn"_s);
         fixture::writeFile(exe, "#!/bin/sh\n");
+        // GIO offers only entries whose program it can run.
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         fixture::useSystem(u"someone"_s, exe);
         return exe;
     }
@@ -67,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(entryValue(u"Name"_s), u"Play with QARN VIXU"_s);
         QCOMPARE(entryValue(u"Icon"_s), m_home->path(u"bin/qarn.png"_s));
         QCOMPARE(entryValue(u"Exec"_s), u"\"%1\" %f PLAY"_s.arg(m_exe));
-        QCOMPARE(entryValue(u"NoDisplay"_s), u"true"_s);
+        QCOMPARE(entryValue(u"NoDisplay"_s), QString());  // it would hide the entry from "Open With"
         QVERIFY(entryValue(u"MimeType"_s).contains(u"inode/directory;"_s));
         validate();
 
@@ -75,6 +77,39 @@ private Q_SLOTS:
         m_log.clear();
         QVERIFY(!Reg_Shell_Menu());
         QVERIFY(m_log.isEmpty());
+    }
+
+    // GIO-based file managers (GNOME Files, Nemo, Thunar) offer the entry for
+    // video and audio files, playlists and folders once it is added, and no
+    // more once it is removed.
+    void offeredByGioForMedia_data() {
+        QTest::addColumn<QString>("type");
+        for (const char* type :
+             {"video/x-matroska", "video/mp4", "video/x-msvideo", "video/mp2t", "audio/mpeg", "audio/flac",
+              "audio/x-mpegurl", "audio/x-scpls", "application/x-cd-image", "inode/directory"}) {
+            QTest::newRow(type) << QString::fromLatin1(type);
+        }
+    }
+    void offeredByGioForMedia() {
+        QFETCH(QString, type);
+        const QString gio = QStandardPaths::findExecutable(u"gio"_s);
+        if (gio.isEmpty() || QStandardPaths::findExecutable(u"update-desktop-database"_s).isEmpty()) {
+            QSKIP("gio or update-desktop-database is not installed");
+        }
+        const auto offered = [&gio, &type]() {
+            QProcess process;
+            process.start(gio, {u"mime"_s, type});
+            if (!process.waitForFinished(30000)) {
+                return false;
+            }
+            const QString output = QString::fromUtf8(process.readAllStandardOutput());
+            return output.section(u"Registered applications:"_s, 1).contains(u"QARN.desktop"_s);
+        };
+        QVERIFY(!offered());
+        QVERIFY(Reg_Shell_Menu());
+        QVERIFY(offered());
+        QVERIFY(Unreg_Shell_Menu());
+        QVERIFY(!offered());
     }
 
     void fillsOnlyWhatIsMissing() {

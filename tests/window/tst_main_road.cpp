@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using emulator::Family;
 using emulator::PlayerEmulator;
@@ -139,6 +141,16 @@ private Q_SLOTS:
         QTest::keyClick(m_window.get(), Qt::Key_P);
         QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 2, kWait);
         QVERIFY(Settings.n_Cnt_Press >= 2);
+    }
+
+    // The press count stops at its largest value: it still sends, and the
+    // count neither wraps nor overflows.
+    void pressCountStopsAtItsLargestValue() {
+        start(duneEntry());
+        Settings.n_Cnt_Press = std::numeric_limits<int>::max();
+        QTest::keyClick(m_window.get(), Qt::Key_P);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 1, kWait);
+        QCOMPARE(Settings.n_Cnt_Press, std::numeric_limits<int>::max());
     }
 
     // Each button has its own burst: two keys in a row both send, and both

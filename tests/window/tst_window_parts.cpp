@@ -6,8 +6,11 @@
 #include "control_pad.h"
 #include "main_settings.h"
 #include "pad_button.h"
+#include "pad_commands.h"
 #include "pad_layout.h"
 #include "page_control.h"
+#include "placed_window.h"
+#include "player_list.h"
 #include "press_burst.h"
 #include "settings.h"
 #include "state_poll.h"
@@ -20,6 +23,7 @@
 #include "window_layout.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMainWindow>
 #include <QSlider>
 
@@ -164,6 +168,62 @@ private Q_SLOTS:
 
         poll.stop();
         QVERIFY(!timer->isActive());
+    }
+
+    // The player list without a window: sorted loading, sorted adding without
+    // repeats, the number pad's two faces, and a pick that is saved at once.
+    // The entries carry an empty address, so that nothing is sent.
+    void playerListOnItsOwn() {
+        fixture::TempHome home;
+        const QString ini = fixture::placeProgram(home, u"someone"_s);
+        Load_Settings(std::make_unique<TWinRestorer>(ini, kWhatSave));
+        Settings.s_Players = u"zidoo Z9X []|Dune HD []|Box []"_s;
+        QWidget host;
+        host.setObjectName(u"F_Main_Control"_s);
+        auto* pad = new ControlPad(&host);
+        auto* combo = new QComboBox(&host);
+        PadCommands commands(&host, pad, &host);
+        WidgetPlacement placement(&host);
+        int captions = 0;
+        PlayerList players(
+            combo, pad, &commands, &placement, [&captions]() { ++captions; }, &host);
+        const auto items = [combo]() {
+            QStringList texts;
+            for (int i = 0; i < combo->count(); ++i) {
+                texts << combo->itemText(i);
+            }
+            return texts;
+        };
+        players.load();
+        QCOMPARE(items(), QStringList({u"Box []"_s, u"Dune HD []"_s, u"zidoo Z9X []"_s}));
+        Settings.s_ActivePlayer = u"Dune HD []"_s;
+        players.Select_Active_Player();
+        QCOMPARE(combo->currentText(), u"Dune HD []"_s);
+        Settings.s_ActivePlayer = u"cube []"_s;
+        players.Add_Player();
+        players.Add_Player();
+        QCOMPARE(items(), QStringList({u"Box []"_s, u"cube []"_s, u"Dune HD []"_s, u"zidoo Z9X []"_s}));
+
+        // Digits, then the players with the active one marked.
+        players.Refresh_Swith();
+        QCOMPARE(pad->scGPB_Switch->text(), u"Players"_s);
+        QCOMPARE(pad->button(u"scB_N_1"_s)->text(), commands.digit(1)->text());
+        players.scGPB_SwitchClick();
+        QCOMPARE(pad->scGPB_Switch->text(), u"Numbers"_s);
+        QCOMPARE(Settings.s_Show_Number, u"On"_s);
+        QCOMPARE(pad->button(u"scB_N_2"_s)->text(), u"[cube]"_s);
+        QVERIFY(pad->button(u"scB_N_2"_s)->font().bold());
+        QCOMPARE(pad->button(u"scB_N_5"_s)->text(), QString());
+
+        // A pick becomes the active player, shows in the caption and is saved.
+        players.Change_Players(2);
+        QCOMPARE(Settings.s_ActivePlayer, u"Dune HD []"_s);
+        QCOMPARE(captions, 1);
+        QCOMPARE(pad->button(u"scB_N_3"_s)->text(), u"[Dune HD]"_s);
+        QVERIFY(fixture::readFile(ini).contains(u"Active_Player=Dune HD []"_s));
+        players.store();
+        QCOMPARE(Settings.s_Players, u"Box []|cube []|Dune HD []|zidoo Z9X []|"_s);
+        WinRestorer.reset();
     }
 
     // The pad is laid out for the window's height a layout turn after a move

@@ -1,7 +1,9 @@
 // The context-menu entry as a freedesktop desktop entry in the user's
 // applications folder ($XDG_DATA_HOME/applications, by default
-// ~/.local/share/applications), named after the verb. It is hidden from the
-// application menus and offered by file managers for files and folders.
+// ~/.local/share/applications), named after the verb. File managers offer it
+// ("Open With") for the media types it lists and for folders; GIO-based ones
+// find it through the folder's MIME cache, which is refreshed after each
+// change. It carries no NoDisplay: that also hides it from "Open With".
 
 #include "shell_menu.h"
 
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -28,10 +31,18 @@ const QString kExec = u"Exec"_s;
 const QStringList kSkeleton{
     kGroup,
     u"Type=Application"_s,
-    u"NoDisplay=true"_s,
     u"Terminal=false"_s,
-    // Folders, plain files, and through their parent types every other file.
-    u"MimeType=inode/directory;application/octet-stream;text/plain;"_s,
+    // File managers match the types themselves (no wildcards): folders, files
+    // of no known type, then the video, audio, playlist and disc image types
+    // the players open.
+    u"MimeType=inode/directory;application/octet-stream;"
+    u"video/mp4;video/x-matroska;video/webm;video/x-msvideo;video/mpeg;video/mp2t;video/quicktime;"
+    u"video/x-ms-wmv;video/x-flv;video/ogg;video/3gpp;video/3gpp2;video/dv;video/x-ogm+ogg;"
+    u"video/x-theora+ogg;video/vnd.rn-realvideo;"
+    u"audio/mpeg;audio/mp4;audio/aac;audio/flac;audio/ogg;audio/x-vorbis+ogg;audio/x-opus+ogg;audio/x-wav;"
+    u"audio/x-ms-wma;audio/x-ape;audio/x-aiff;audio/x-dsf;audio/x-dff;audio/ac3;audio/vnd.dts;"
+    u"audio/x-matroska;audio/x-musepack;audio/x-wavpack;"
+    u"audio/x-mpegurl;application/vnd.apple.mpegurl;audio/x-scpls;application/x-cd-image;"_s,
 };
 
 // Escapes of the desktop entry's string values.
@@ -162,6 +173,23 @@ public:
     QString command(const QString& verb) const override { return key(verb, kExec); }
     bool setCommand(const QString& verb, const QString& executable) override {
         return setKey(verb, kExec, escapeValue(quoteExecArgument(executable) + u" %f PLAY"_s));
+    }
+
+    void publish() override {
+        // The desktop database is the MIME cache of the folder; without the
+        // tool the file managers that scan the entries themselves still work.
+        const QString tool = QStandardPaths::findExecutable(u"update-desktop-database"_s);
+        if (tool.isEmpty() || !hasRoot()) {
+            return;
+        }
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(tool, {root()});
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
     }
 
 private:

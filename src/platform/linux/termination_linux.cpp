@@ -4,14 +4,26 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <csignal>
+#include <cerrno>
 
 namespace platform {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+sigset_t terminationSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : kSignals) {
+        sigaddset(&set, sig);
+    }
+    return set;
+}
 
 // Only async-signal-safe work here: wake the event loop through the pipe.
 void signalHandler(int) {
@@ -23,9 +35,20 @@ void signalHandler(int) {
 
 }  // namespace
 
+void holdTerminationRequests() {
+    const sigset_t set = terminationSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void releaseTerminationRequests() {
+    const sigset_t set = terminationSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 void onTerminationRequest(QObject* context, std::function<void()> onTerminate) {
     if (g_signalPipe[0] < 0 &&
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
+        releaseTerminationRequests();
         return;
     }
     auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, context);
@@ -39,8 +62,11 @@ void onTerminationRequest(QObject* context, std::function<void()> onTerminate) {
     action.sa_handler = signalHandler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int sig : kSignals) {
+        ::sigaction(sig, &action, nullptr);
+    }
+    // A request held since the start lands in the handler now.
+    releaseTerminationRequests();
 }
 
 }  // namespace platform

@@ -5,10 +5,14 @@
 #include "log_router.h"
 #include "playlist_writer.h"
 #include "settings.h"
+#include "shared_work.h"
+
+#include <QThread>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -21,20 +25,64 @@ namespace {
 
 const QString kPlayListBaseName = u"QARN"_s;
 
+// The listing of a large tree is shared by at most this many threads; the
+// top folders are read this many levels deep to find the subfolders to share.
+constexpr int kListingThreads = 4;
+constexpr int kSharedLevels = 3;
+
+// The masks in both forms the listing tests names against.
+struct TMasks {
+    QString text;      // upper-cased
+    QByteArray bytes;  // the same as UTF-8, for extensions of plain ASCII
+};
+
+// Whether a name's extension (from its last ".") occurs in the masks,
+// upper-cased. Names are tested as bytes: only an extension with bytes
+// outside ASCII needs the decoded text (its upper case may differ).
+bool matchesMasks(const char* name, size_t length, const TMasks& masks) {
+    const void* lastDot = ::memrchr(name, '.', length);
+    if (lastDot == nullptr) {
+        return false;
+    }
+    const auto dot = size_t(static_cast<const char*>(lastDot) - name);
+    char upper[32];
+    const size_t extensionLength = length - dot;
+    bool ascii = extensionLength <= sizeof upper;
+    for (size_t i = 0; ascii && i < extensionLength; ++i) {
+        const auto c = uchar(name[dot + i]);
+        ascii = c < 0x80;
+        upper[i] = char(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    }
+    if (ascii) {
+        return masks.bytes.contains(QByteArrayView(upper, qsizetype(extensionLength)));
+    }
+    const QString decoded = decodeFileName(QByteArray(name + dot, qsizetype(extensionLength)));
+    return masks.text.contains(decoded.toUpper());
+}
+
+// One listed entry of a folder: its name's place in the folder's name bytes.
 struct TDirEntry {
-    QString name;
+    qsizetype offset = 0;
+    qsizetype length = 0;
     bool match = false;  // its extension is in the masks: listed
     bool enter = false;  // a plain folder: listed in turn
 };
 
+struct TFolder {
+    QByteArray names;  // the listed names, one after the other
+    std::vector<TDirEntry> entries;
+};
+
 // The entries of one folder in the order the file system gives them, read
 // until `maxMatches` of them match (or to the end), and the folder closed
-// again before any subfolder is opened: deep trees use one descriptor.
-std::vector<TDirEntry> readFolder(const QByteArray& folder, const QString& masks, int maxMatches) {
-    std::vector<TDirEntry> entries;
+// again before any subfolder is opened: however deep the tree, a listing
+// thread holds one descriptor at a time. Entries that are neither listed nor
+// entered are passed over as bytes.
+TFolder readFolder(const QByteArray& folder, const TMasks& masks, int maxMatches) {
+    TFolder result;
     DIR* dir = ::opendir(folder.constData());
     if (dir == nullptr) {
-        return entries;  // gone, unreadable or no folder: nothing below it
+        return result;  // gone, unreadable or no folder: nothing below it
     }
     int matches = 0;
     while (matches < maxMatches) {
@@ -43,7 +91,7 @@ std::vector<TDirEntry> readFolder(const QByteArray& folder, const QString& masks
             break;
         }
         const char* raw = entry->d_name;
-        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) {
             continue;
         }
         unsigned char type = entry->d_type;
@@ -53,38 +101,169 @@ std::vector<TDirEntry> readFolder(const QByteArray& folder, const QString& masks
                 type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
             }
         }
+        const size_t length = std::strlen(raw);
         TDirEntry item;
-        item.name = decodeFileName(QByteArray(raw));
         // The folder rule: only a plain folder is entered; a hidden one (its
         // name starts with ".") is not, nor a link to a folder, which can loop.
         item.enter = type == DT_DIR && raw[0] != '.';
-        const qsizetype dot = item.name.lastIndexOf(u'.');
-        item.match = dot >= 0 && masks.contains(item.name.sliced(dot).toUpper());
+        item.match = matchesMasks(raw, length, masks);
         if (item.match) {
             ++matches;
         }
         if (item.match || item.enter) {
-            entries.push_back(std::move(item));
+            item.offset = result.names.size();
+            item.length = qsizetype(length);
+            result.names.append(raw, qsizetype(length));
+            result.entries.push_back(item);
         }
     }
     ::closedir(dir);
-    return entries;
+    return result;
 }
 
-void listInto(QStringList& out, const QString& folder, const QString& masks, const TScanOptions& options) {
+// `base` followed by the name: one allocation for the usual ASCII name.
+QString joinedPath(const QString& base, QByteArrayView name) {
+    for (const char c : name) {
+        if (uchar(c) >= 0x80) {
+            return base + decodeFileName(name.toByteArray());
+        }
+    }
+    QString path;
+    path.reserve(base.size() + name.size());
+    path.append(base).append(QLatin1StringView(name));
+    return path;
+}
+
+void listInto(QStringList& out, const QString& folder, const QByteArray& folderBytes, const TMasks& masks,
+              const TScanOptions& options) {
     if (options.cancelled != nullptr && options.cancelled->load(std::memory_order_relaxed)) {
         return;
     }
     const QString base = Add_Last_Char(folder, u'/');
-    for (const TDirEntry& entry : readFolder(encodeFileName(base), masks, kMaxMatchesPerFolder)) {
-        const QString path = base + entry.name;
-        if (entry.match) {
-            out << path;
+    const QByteArray baseBytes = folderBytes.endsWith('/') || folderBytes.isEmpty() ? folderBytes : folderBytes + '/';
+    const TFolder read = readFolder(baseBytes, masks, kMaxMatchesPerFolder);
+    for (const TDirEntry& entry : read.entries) {
+        const QByteArrayView name(read.names.constData() + entry.offset, entry.length);
+        QString path = joinedPath(base, name);
+        if (!entry.enter) {
+            out.append(std::move(path));
+            continue;
         }
-        if (entry.enter) {
-            listInto(out, path, masks, options);
+        if (entry.match) {
+            out.append(path);  // a folder whose name matches comes before its entries
+        }
+        listInto(out, path, baseBytes + name.toByteArray(), masks, options);
+    }
+}
+
+// A stretch of the listing in its place: paths found, or a folder whose
+// listing (with everything below it) still has to be done.
+struct TPart {
+    QStringList paths;
+    QString folder;
+    QByteArray folderBytes;
+    bool pending = false;
+};
+
+// One level of listInto: the folder's own entries go into `parts` in their
+// order, each plain subfolder as a pending part of its own.
+void expandInto(std::vector<TPart>& parts, const TPart& pending, const TMasks& masks, const TScanOptions& options) {
+    if (options.cancelled != nullptr && options.cancelled->load(std::memory_order_relaxed)) {
+        return;
+    }
+    const QString base = Add_Last_Char(pending.folder, u'/');
+    const QByteArray& folderBytes = pending.folderBytes;
+    const QByteArray baseBytes = folderBytes.endsWith('/') || folderBytes.isEmpty() ? folderBytes : folderBytes + '/';
+    const TFolder read = readFolder(baseBytes, masks, kMaxMatchesPerFolder);
+    const auto found = [&parts]() -> QStringList& {
+        if (parts.empty() || parts.back().pending) {
+            parts.emplace_back();
+        }
+        return parts.back().paths;
+    };
+    for (const TDirEntry& entry : read.entries) {
+        const QByteArrayView name(read.names.constData() + entry.offset, entry.length);
+        QString path = joinedPath(base, name);
+        if (!entry.enter) {
+            found().append(std::move(path));
+            continue;
+        }
+        if (entry.match) {
+            found().append(path);  // a folder whose name matches comes before its entries
+        }
+        TPart sub;
+        sub.folder = std::move(path);
+        sub.folderBytes = baseBytes + name.toByteArray();
+        sub.pending = true;
+        parts.push_back(std::move(sub));
+    }
+}
+
+// The listing of listInto, shared out: the top folders are read level by
+// level until there are subfolders enough for a few threads, which then list
+// one subfolder (and all below it) at a time. Every part keeps its place, so
+// the order is the one listInto gives.
+QStringList listShared(const QString& folder, const QByteArray& folderBytes, const TMasks& masks,
+                       const TScanOptions& options) {
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, kListingThreads);
+    std::vector<TPart> parts(1);
+    parts.front().folder = folder;
+    parts.front().folderBytes = folderBytes;
+    parts.front().pending = true;
+    for (int level = 0; level < kSharedLevels; ++level) {
+        const auto pending = std::count_if(parts.begin(), parts.end(), [](const TPart& p) { return p.pending; });
+        if (pending == 0 || pending >= 4 * threads) {
+            break;
+        }
+        std::vector<TPart> next;
+        for (TPart& part : parts) {
+            if (part.pending) {
+                expandInto(next, part, masks, options);
+            } else if (!next.empty() && !next.back().pending) {
+                next.back().paths.append(std::move(part.paths));
+            } else {
+                next.push_back(std::move(part));
+            }
+        }
+        parts = std::move(next);
+    }
+    std::vector<TPart*> pending;
+    for (TPart& part : parts) {
+        if (part.pending) {
+            pending.push_back(&part);
         }
     }
+    runShared(pending.size(), kListingThreads, [&](size_t k) {
+        listInto(pending[k]->paths, pending[k]->folder, pending[k]->folderBytes, masks, options);
+    });
+    qsizetype total = 0;
+    for (const TPart& part : parts) {
+        total += part.paths.size();
+    }
+    QStringList list;
+    list.reserve(total);
+    for (TPart& part : parts) {
+        for (QString& path : part.paths) {
+            list.append(std::move(path));
+        }
+    }
+    return list;
+}
+
+enum class TDiscKind { None, Dvd, BluRay };
+
+// What an entry shows of a disc folder: ".VOB" anywhere in it (exact case)
+// makes it a DVD's, else ".m2ts" a Blu-ray's. One pass over its dots.
+TDiscKind discKind(QStringView entry) {
+    bool bluRay = false;
+    for (qsizetype dot = entry.indexOf(u'.'); dot >= 0; dot = entry.indexOf(u'.', dot + 1)) {
+        const QStringView rest = entry.sliced(dot);
+        if (rest.startsWith(u".VOB")) {
+            return TDiscKind::Dvd;
+        }
+        bluRay = bluRay || rest.startsWith(u".m2ts");
+    }
+    return bluRay ? TDiscKind::BluRay : TDiscKind::None;
 }
 
 }  // namespace
@@ -99,13 +278,15 @@ TScanOptions scanOptionsFromSettings() {
 }
 
 QStringList File_List(const QString& folder, const QString& masks, const TScanOptions& options) {
-    const QString maskText = masks.isEmpty() ? Media_Mask_Text() : masks.toUpper();
+    TMasks maskText;
+    maskText.text = masks.isEmpty() ? Media_Mask_Text() : masks.toUpper();
+    maskText.bytes = maskText.text.toUtf8();
     QStringList list;
     if (options.busyCursor) {
         options.busyCursor(true);
     }
     try {
-        listInto(list, folder, maskText, options);
+        list = listShared(folder, encodeFileName(folder), maskText, options);
     } catch (...) {
         if (options.busyCursor) {
             options.busyCursor(false);
@@ -131,12 +312,10 @@ T_TmpRec Scan_Media(const QString& path, const QString& masks, const TScanOption
         if (S_ISDIR(info.st_mode)) {
             QStringList list = File_List(path, masks, options);
             for (const QString& entry : std::as_const(list)) {
-                if (entry.contains(u".VOB"_s, Qt::CaseSensitive)) {
-                    result.b_DVD = true;
-                    break;
-                }
-                if (entry.contains(u".m2ts"_s, Qt::CaseSensitive)) {
-                    result.b_BluRay = true;
+                const TDiscKind kind = discKind(entry);
+                result.b_DVD = kind == TDiscKind::Dvd;
+                result.b_BluRay = kind == TDiscKind::BluRay;
+                if (kind != TDiscKind::None) {
                     break;
                 }
             }

@@ -4,14 +4,18 @@
 #include "helpers.h"
 #include "log_router.h"
 #include "module_trace.h"
+#include "shared_work.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -20,7 +24,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCrLf = u"\r\n"_s;
+// Large lists are written in parts of this many entries, on at most this
+// many threads.
+constexpr qsizetype kEntriesPerPart = 2048;
+constexpr int kWritingThreads = 4;
 
 class EPlayListError : public std::runtime_error {
 public:
@@ -90,7 +97,74 @@ void replaceFile(const QByteArray& target, const QByteArray& bytes) {
     }
 }
 
-void orderEntries(QStringList& list, int order) {
+// One entry's sort key in the byte sort: its lower-cased bytes packed
+// big-endian into words (zeros after the last byte, which no name holds), so
+// that comparing words compares the bytes; its place in the list decides
+// between equal keys, as a stable sort does.
+struct TByteKey {
+    qsizetype first = 0;  // of its words
+    qsizetype count = 0;
+    qsizetype index = 0;
+};
+
+// Sorts as the collator of the C locale does when every entry lies below
+// `prefix` and the rest of its path is plain ASCII: that collator orders the
+// lower-cased texts by their bytes, and the common prefix decides nothing,
+// so the lower-cased rests are compared as bytes without building a key per
+// entry. Returns false (the list untouched) for any other list or locale.
+bool sortAsciiInCLocale(QStringList& list, const QCollator& collator, const QString& prefix) {
+    if (collator.locale().language() != QLocale::C || prefix.isEmpty()) {
+        return false;
+    }
+    std::vector<quint64> words;
+    std::vector<TByteKey> keys;
+    keys.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString& entry = list.at(i);
+        if (!entry.startsWith(prefix)) {
+            return false;
+        }
+        const QChar* in = entry.constData() + prefix.size();
+        const qsizetype length = entry.size() - prefix.size();
+        TByteKey key;
+        key.first = qsizetype(words.size());
+        key.count = (length + 7) / 8;
+        key.index = i;
+        for (qsizetype w = 0; w < key.count; ++w) {
+            quint64 word = 0;
+            for (qsizetype k = 8 * w; k < 8 * w + 8; ++k) {
+                const char16_t c = k < length ? in[k].unicode() : 0;
+                if (c >= 0x80 || (c == 0 && k < length)) {
+                    return false;
+                }
+                word = (word << 8) | (c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            }
+            words.push_back(word);
+        }
+        keys.push_back(key);
+    }
+    const quint64* data = words.data();
+    std::sort(keys.begin(), keys.end(), [data](const TByteKey& a, const TByteKey& b) {
+        const qsizetype common = std::min(a.count, b.count);
+        for (qsizetype w = 0; w < common; ++w) {
+            const quint64 x = data[a.first + w];
+            const quint64 y = data[b.first + w];
+            if (x != y) {
+                return x < y;
+            }
+        }
+        return a.count != b.count ? a.count < b.count : a.index < b.index;
+    });
+    QStringList sorted;
+    sorted.reserve(list.size());
+    for (const TByteKey& key : keys) {
+        sorted.append(std::move(list[key.index]));
+    }
+    list = std::move(sorted);
+    return true;
+}
+
+void orderEntries(QStringList& list, int order, const QString& prefix) {
     if (order == poShuffled) {
         for (qsizetype i = list.size() - 1; i >= 1; --i) {
             const auto j = qsizetype(QRandomGenerator::global()->bounded(quint64(i) + 1));
@@ -100,13 +174,30 @@ void orderEntries(QStringList& list, int order) {
     }
     QCollator collator;  // the user's locale
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    if (sortAsciiInCLocale(list, collator, prefix)) {
+        return;
+    }
     // One sort key per entry: far cheaper than comparing the texts anew. Keys
     // of the lower-cased text, since not every collation backend's keys
     // honour the case setting that its comparisons do.
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    // The keys of a large list are made in parts side by side, each part
+    // with a collator of its own for the same locale.
+    using TKeys = std::vector<std::pair<QCollatorSortKey, qsizetype>>;
+    std::vector<TKeys> partKeys(size_t((list.size() + kEntriesPerPart - 1) / kEntriesPerPart));
+    runShared(partKeys.size(), kWritingThreads, [&](size_t part) {
+        QCollator own(collator.locale());
+        own.setCaseSensitivity(Qt::CaseInsensitive);
+        const qsizetype from = qsizetype(part) * kEntriesPerPart;
+        const qsizetype to = std::min(list.size(), from + kEntriesPerPart);
+        partKeys[part].reserve(size_t(to - from));
+        for (qsizetype i = from; i < to; ++i) {
+            partKeys[part].emplace_back(own.sortKey(list.at(i).toLower()), i);
+        }
+    });
+    TKeys keys;
     keys.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        keys.emplace_back(collator.sortKey(list[i].toLower()), i);
+    for (TKeys& part : partKeys) {
+        std::move(part.begin(), part.end(), std::back_inserter(keys));
     }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
@@ -149,34 +240,190 @@ QString playListTitle(const QString& relativePath) {
     return trimBlanks(QString(relativePath).remove(extension.toString(), Qt::CaseSensitive));
 }
 
+namespace {
+
+// The file's bytes, written through a cursor: the buffer grows seldom and
+// plain ASCII goes byte by byte.
+class TPlayListBytes {
+public:
+    explicit TPlayListBytes(qsizetype capacity) { m_bytes.resize(capacity); }
+
+    void append(QByteArrayView text) {
+        char* to = room(text.size());
+        std::memcpy(to, text.data(), size_t(text.size()));
+        m_size += text.size();
+    }
+    void appendNumber(qsizetype number) {
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* begin = end;
+        do {
+            *--begin = char('0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        append(QByteArrayView(begin, end - begin));
+    }
+    // `text` as the file holds it: UTF-8 with carried bytes restored, and
+    // with `slashes` each "/" written as "\".
+    void appendText(QStringView text, bool slashes) {
+        char* to = room(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                m_size += i;
+                QString rest = text.sliced(i).toString();
+                if (slashes) {
+                    rest.replace(u'/', u'\\');
+                }
+                append(encodeFileName(rest));
+                return;
+            }
+            to[i] = char(slashes && c == u'/' ? '\\' : c);
+        }
+        m_size += text.size();
+    }
+    QByteArray take() {
+        m_bytes.truncate(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    char* room(qsizetype needed) {
+        if (m_size + needed > m_bytes.size()) {
+            m_bytes.resize(std::max(2 * m_bytes.size(), m_size + needed));
+        }
+        return m_bytes.data() + m_size;
+    }
+
+    QByteArray m_bytes;
+    qsizetype m_size = 0;
+};
+
+// The text of a title: without blanks and control characters at both ends.
+QStringView trimmedView(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && text[end - 1].unicode() <= 0x20) {
+        --end;
+    }
+    return text.sliced(begin, end - begin);
+}
+
+// The title of the usual relative path (still with "/"), whose extension
+// stands only at its end; a null view for any other.
+QStringView usualTitle(QStringView relative) {
+    qsizetype dot = -1;
+    for (qsizetype i = relative.size() - 1; i >= 0; --i) {
+        const char16_t c = relative[i].unicode();
+        if (c == u'/' || c == u'\\') {
+            break;
+        }
+        if (c == u'.') {
+            dot = i;
+            break;
+        }
+    }
+    if (dot < 0) {  // no extension in the name: the whole path is the title
+        return trimmedView(relative);
+    }
+    const QStringView extension = relative.sliced(dot);
+    for (qsizetype i = 0; i < dot; ++i) {
+        if (relative[i] == u'.' && relative.sliced(i).startsWith(extension)) {
+            return {};  // the extension stands elsewhere too
+        }
+    }
+    return trimmedView(relative.first(dot));
+}
+
+// Appends one entry's lines. The usual entry (the folder once, at its start;
+// its extension once, at its end) is written from views of its own text;
+// any other goes the general way of playListRelativePath/playListTitle.
+void appendEntry(TPlayListBytes& out, const QString& entry, const QString& prefix, qsizetype number, bool m3u) {
+    QStringView relative;
+    QStringView title;
+    QString relativeText;
+    QString titleText;
+    const bool once =
+        entry.startsWith(prefix) && (entry.size() < 2 * prefix.size() || entry.indexOf(prefix, prefix.size()) < 0);
+    if (once) {
+        relative = QStringView(entry).sliced(prefix.size());
+        title = usualTitle(relative);
+    }
+    // The views of the usual entry still hold "/" where the file gets "\".
+    const bool usual = once && !title.isNull();
+    if (!usual) {
+        relativeText = relativeBelow(entry, prefix);
+        titleText = playListTitle(relativeText);
+        relative = relativeText;
+        title = titleText;
+    }
+    if (m3u) {
+        out.append("#EXTINF:0,");
+        out.appendText(title, usual);
+        out.append("\r\n");
+        out.appendText(relative, usual);
+        out.append("\r\n");
+    } else {
+        out.append("File");
+        out.appendNumber(number);
+        out.append("=");
+        out.appendText(relative, usual);
+        out.append("\r\nTitle");
+        out.appendNumber(number);
+        out.append("=");
+        out.appendText(title, usual);
+        out.append("\r\n");
+    }
+}
+
+}  // namespace
+
 QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind) {
     Set_Module(u"Save2PlayList"_s, 0);
     Add_Log(u"begin: ["_s + folder + u"] ["_s + fileName + u"] ["_s + QString::number(list.size()) + u']');
     QString result;
     try {
         const bool m3u = kind == pkM3u;
-        orderEntries(list, order);
-        QString text = m3u ? u"#EXTM3U"_s + kCrLf : u"[playlist]"_s + kCrLf;
         const QString prefix = Add_Last_Char(folder, u'/');
-        text.reserve(list.size() * (2 * (list.isEmpty() ? 0 : list.first().size()) + 24));
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const QString relative = relativeBelow(list[i], prefix);
-            const QString title = playListTitle(relative);
-            const QString number = QString::number(i + 1);
-            // Appended piece by piece: no temporary text per entry.
-            if (m3u) {
-                text.append(u"#EXTINF:0,"_s).append(title).append(kCrLf).append(relative).append(kCrLf);
-            } else {
-                text.append(u"File"_s).append(number).append(u'=').append(relative).append(kCrLf);
-                text.append(u"Title"_s).append(number).append(u'=').append(title).append(kCrLf);
+        orderEntries(list, order, prefix);
+        // The entries' lines, a few thousand entries to a part, the parts
+        // built side by side.
+        const qsizetype parts = (list.size() + kEntriesPerPart - 1) / kEntriesPerPart;
+        std::vector<QByteArray> partBytes(size_t(parts > 0 ? parts : 0));
+        runShared(partBytes.size(), kWritingThreads, [&](size_t part) {
+            const qsizetype from = qsizetype(part) * kEntriesPerPart;
+            const qsizetype to = std::min(list.size(), from + kEntriesPerPart);
+            qsizetype estimate = 0;
+            for (qsizetype i = from; i < to; ++i) {
+                estimate += 2 * std::max<qsizetype>(list.at(i).size() - prefix.size(), 0) + 32;
             }
+            TPlayListBytes bytes(estimate);
+            for (qsizetype i = from; i < to; ++i) {
+                appendEntry(bytes, list.at(i), prefix, i + 1, m3u);
+            }
+            partBytes[part] = bytes.take();
+        });
+        // The whole file in one buffer, written with one call.
+        qsizetype total = 64;
+        for (const QByteArray& part : partBytes) {
+            total += part.size();
+        }
+        TPlayListBytes bytes(total);
+        bytes.append(m3u ? "\xEF\xBB\xBF#EXTM3U\r\n" : "\xEF\xBB\xBF[playlist]\r\n");
+        for (const QByteArray& part : partBytes) {
+            bytes.append(part);
         }
         if (!list.isEmpty()) {
             if (!m3u) {
-                text += u"NumberOfEntries="_s + QString::number(list.size()) + kCrLf + u"Version=2"_s + kCrLf;
+                bytes.append("NumberOfEntries=");
+                bytes.appendNumber(list.size());
+                bytes.append("\r\nVersion=2\r\n");
             }
-            const QString target = Add_Last_Char(folder, u'/') + fileName;
-            replaceFile(encodeFileName(target), "\xEF\xBB\xBF" + encodeFileName(text));
+            const QString target = prefix + fileName;
+            replaceFile(encodeFileName(target), bytes.take());
             list.clear();
             result = target;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class TF_Main_Control;
@@ -16,5 +17,6 @@ void Load_Settings(std::unique_ptr<TWinRestorer> store);
 void Apply_Saved_Style();
 
 // Applies the saved style and creates and shows the main window; the busy
-// cursor shows until the window is up.
-std::unique_ptr<TF_Main_Control> Open_Main_Window();
+// cursor shows until the window is up. `beforeShow` runs on the created
+// window just before it is shown.
+std::unique_ptr<TF_Main_Control> Open_Main_Window(const std::function<void(TF_Main_Control&)>& beforeShow = {});

@@ -171,7 +171,7 @@ void PadCommands::B_2(QAction* Sender, int n_Type) {
 
 void PadCommands::countAndSend(const QString& logPrefix, QAction* Sender, int n_Type) {
     Add_Log(logPrefix + Sender->text());
-    ++Settings.n_Cnt_Press;
+    Settings.countPress();
     // The answer to the command brings the next poll 2 s later.
     Main_Settings.n_Key_Press = 2;
     sendCommand(Sender, n_Type);

@@ -52,6 +52,7 @@ bool Reg_Shell_Verb(const QString& verb, const QString& caption, const QString& 
         return false;
     }
     if (changed) {
+        menu.publish();
         Add_Log(u"Registry: Add Ok."_s);
     }
     return changed;
@@ -68,6 +69,7 @@ bool Unreg_Shell_Verb(const QString& verb) {
         Add_Log(u"Error deleting key: "_s + verb);
         return false;
     }
+    menu.publish();
     Add_Log(u"Registry: Delete Ok."_s);
     return true;
 }

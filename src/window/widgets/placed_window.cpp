@@ -1,6 +1,38 @@
 #include "placed_window.h"
 
+#include <QEvent>
 #include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kShowMinimized = u"showMinimized"_s;
+
+// Minimises its widget as the widget is shown, then goes. On X11 a window
+// minimised while hidden comes up normal once its geometry is set before it
+// is shown (and the start sets it more than once), and its frame position is
+// then taken as the client's: the state is given at the last moment instead.
+class ShowMinimized final : public QObject {
+public:
+    explicit ShowMinimized(QWidget* widget) : QObject(widget) {
+        setObjectName(kShowMinimized);
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            widget->removeEventFilter(this);
+            widget->setWindowState((widget->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 QString WidgetPlacement::sectionName() const { return m_widget->objectName(); }
 
@@ -27,9 +59,16 @@ TWindowState WidgetPlacement::placementState() const {
 }
 
 void WidgetPlacement::setPlacementState(TWindowState state) {
+    // A state given now replaces a minimise still waiting for the showing.
+    delete m_widget->findChild<QObject*>(kShowMinimized, Qt::FindDirectChildrenOnly);
     switch (state) {
         case wsMinimized:
-            m_widget->setWindowState(Qt::WindowMinimized);
+            if (m_widget->isVisible()) {
+                m_widget->setWindowState(Qt::WindowMinimized);
+            } else {
+                m_widget->setWindowState(Qt::WindowNoState);
+                new ShowMinimized(m_widget);
+            }
             break;
         case wsNormal:
             m_widget->setWindowState(Qt::WindowNoState);

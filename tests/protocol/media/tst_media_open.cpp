@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("family");
         QTest::addColumn<QByteArray>("target");  // empty: nothing sent
         const QByteArray dune = "/cgi-bin/do?cmd=";
-        const QByteArray zidoo = "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/127.0.0.1%23MEDIA/";
+        const QByteArray zidoo = "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/127.0.0.1%23media/";
         const QByteArray smb = "&media_url=smb://127.0.0.1/media/";
         struct Row {
             const char* name;
@@ -122,19 +122,19 @@ private Q_SLOTS:
              {"mix.pls"},
              u"mix.pls"_s,
              dune + "start_playlist_playback" + smb + "mix.pls",
-             zidoo + "MIX.PLS"},
+             zidoo + "mix.pls"},
             {"M3U file",
              {"Mix.M3U"},
              u"Mix.M3U"_s,
              dune + "start_playlist_playback" + smb + "Mix.M3U",
-             zidoo + "MIX.M3U"},
+             zidoo + "Mix.M3U"},
             {"ISO image", {"Film.ISO"}, u"Film.ISO"_s, dune + "launch_media_url" + smb + "Film.ISO", {}},
             {"video file",
              {"Films/a.mkv"},
              u"Films/a.mkv"_s,
              dune + "start_file_playback" + smb + "Films/a.mkv",
-             zidoo + "FILMS/A.MKV"},
-            {"text file", {"a.txt"}, u"a.txt"_s, dune + "start_file_playback" + smb + "a.txt", zidoo + "A.TXT"},
+             zidoo + "Films/a.mkv"},
+            {"text file", {"a.txt"}, u"a.txt"_s, dune + "start_file_playback" + smb + "a.txt", zidoo + "a.txt"},
             {"DVD folder", {"Film/VIDEO_TS/VTS_01_1.VOB"}, u"Film"_s, dune + "launch_media_url" + smb + "Film", {}},
             {"Blu-ray folder",
              {"Movie/BDMV/STREAM/00000.m2ts"},
@@ -145,7 +145,7 @@ private Q_SLOTS:
              {"Album/01.mp3", "Album/CD2/02.flac"},
              u"Album"_s,
              dune + "start_playlist_playback" + smb + "Album/QARN.pls",
-             zidoo + "ALBUM/QARN.PLS"},
+             zidoo + "Album/QARN.pls"},
             {"folder without media", {"Docs/a.txt"}, u"Docs"_s, {}, {}},
             {"nothing at the path", {}, u"gone.mkv"_s, {}, {}},
         };
@@ -321,7 +321,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("statusPath");
         QTest::addColumn<QString>("reported");
         QTest::newRow("Dune HD") << 0 << u"/cgi-bin/do?cmd=status"_s << u"smb://127.0.0.1/media/Films/Big Film.mkv"_s;
-        QTest::newRow("Zidoo") << 1 << u"/ZidooVideoPlay/getPlayStatus"_s << u"127.0.0.1#MEDIA/FILMS/BIG FILM.MKV"_s;
+        QTest::newRow("Zidoo") << 1 << u"/ZidooVideoPlay/getPlayStatus"_s << u"127.0.0.1#media/Films/Big Film.mkv"_s;
         QTest::newRow("Zappiti") << 2 << u"/zpt?q=status"_s << u"title:Big Film.mkv"_s;
     }
     void emulatorReportsWhatWasOpened() {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,29 @@ namespace {
 
 const QString kMasks =
     u"*.MP3;*.FLAC;*.APE;*.WAV;*.WV;*.AAC;*.M4A;*.OGG;*.WMA;*.ISO;*.AVI;*.MKV;*.VOB;*.TS;*.MP4;*.M2TS;"_s;
+
+// The listing as one thread reads it, folder after folder in the order the
+// file system gives the entries: the order a shared listing must keep.
+void readInOrder(QStringList& out, const QByteArray& folder, const QByteArray& masks) {
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const qsizetype dot = name.lastIndexOf('.');
+        if (dot >= 0 && masks.contains(name.mid(dot).toUpper())) {
+            out << decodeFileName(folder + '/' + name);
+        }
+        if (entry->d_type == DT_DIR && !name.startsWith('.')) {
+            readInOrder(out, folder + '/' + name, masks);
+        }
+    }
+    ::closedir(dir);
+}
 
 QStringList relative(const QStringList& list, const QString& root) {
     QStringList out;
@@ -76,6 +100,32 @@ private Q_SLOTS:
         QVERIFY(QFile::link(dir.path(), dir.filePath(u"a/loop"_s)));
         QVERIFY(QFile::link(dir.filePath(u"a"_s), dir.filePath(u"elsewhere"_s)));
         QCOMPARE(relative(File_List(dir.path(), kMasks), dir.path()), QStringList{u"a/x.mp3"_s});
+    }
+
+    // Enough folders on a few levels for the listing to be shared out; the
+    // list keeps the order of one thread's listing, entry for entry.
+    void largeTreeKeepsTheOrderOfOneListing() {
+        QTemporaryDir dir;
+        for (int top = 0; top < 5; ++top) {
+            const QByteArray topName = "Top " + QByteArray::number(top) + '/';
+            QVERIFY(media_tree::addFile(dir.path(), topName + "intro.MP3"));
+            QVERIFY(media_tree::addFile(dir.path(), topName + "Live.mp3/in.flac"));
+            QVERIFY(media_tree::addFile(dir.path(), topName + ".hidden/x.mp3"));
+            for (int sub = 0; sub < 7; ++sub) {
+                const QByteArray subName = topName + "Sub " + QByteArray::number(sub) + '/';
+                for (int i = 0; i < 6; ++i) {
+                    QVERIFY(media_tree::addFile(dir.path(), subName + 'f' + QByteArray::number(i) + ".mp3"));
+                    QVERIFY(media_tree::addFile(dir.path(), subName + 'F' + QByteArray::number(i) + ".Ogg"));
+                }
+                QVERIFY(media_tree::addFile(dir.path(), subName + "cover.jpg"));
+                QVERIFY(media_tree::addFile(dir.path(), subName + "CD1/CD2/deep \xC3\xA9\xFF.flac"));
+            }
+        }
+        QVERIFY(media_tree::addFile(dir.path(), "root.wav"));
+        QStringList expected;
+        readInOrder(expected, encodeFileName(dir.path()), kMasks.toUtf8());
+        QCOMPARE(expected.size(), 5 * (2 + 1 + 7 * 13) + 1);
+        QCOMPARE(File_List(dir.path(), kMasks), expected);
     }
 
     void atMost1001MatchesPerFolder() {

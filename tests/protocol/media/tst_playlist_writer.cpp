@@ -4,9 +4,15 @@
 #include "playlist_writer.h"
 #include "protocol_fixtures.h"
 
+#include <QCollator>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <numeric>
+#include <vector>
 
 #include <sys/resource.h>
 #include <csignal>
@@ -22,6 +28,42 @@ class TestPlaylistWriter : public QObject {
             list << folder + u'/' + entry;
         }
         return list;
+    }
+
+    // Names that test the order and the title rules: cases, digits, signs,
+    // blanks at the ends, subfolders, extensions elsewhere in the path, the
+    // folder's own path inside an entry; with `ascii` false also accents,
+    // other scripts, letters whose cases fold unevenly, a carried byte and
+    // a character outside the basic plane.
+    static QStringList variedNames(const QString& folder, bool ascii) {
+        QStringList names = {u"a.mp3"_s,        u"A.mp3"_s,         u"Track 1.mp3"_s, u"track 1.mp3"_s,
+                             u"Track 10.mp3"_s, u"Track_1.mp3"_s,   u"Track-1.mp3"_s, u"Track1.mp3"_s,
+                             u"CD1/x.flac"_s,   u"CD 1/x.flac"_s,   u"cd1/X.flac"_s,  u"CD1x.flac"_s,
+                             u" Live .ogg"_s,   u"x.mp3.d/s.mp3"_s, u"v1.0/README"_s, u"b/"_s + folder + u"/c.mp3"_s};
+        QStringList alphabet;  // one character each, a pair of surrogates for one outside the basic plane
+        for (const QChar c : u"abcxyzABCXYZ0129 !#$%&'()+,-.;=@[]^_`{}~\t/"_s) {
+            alphabet << QString(c);
+        }
+        if (!ascii) {
+            names << u"Äpfel.mp3"_s << u"apfel.mp3"_s << u"Zebra.mp3"_s << u"Öl.mp3"_s << u"straße.mp3"_s
+                  << u"STRASSE.mp3"_s << u"Фильм.avi"_s << u"фильм.avi"_s << u"Σίσυφος.mp3"_s << u"İstanbul.mp3"_s
+                  << u"ıi.mp3"_s << u"b"_s + QChar(0xDCFF) + u".mp3"_s << u"😀 smile.mp3"_s;
+            for (const QChar c : u"äÄöÖßéÉçЖжФфΣσςİıﬁ"_s) {
+                alphabet << QString(c);
+            }
+            alphabet << QString(QChar(0xDCFE)) << u"😀"_s;
+        }
+        const QStringList extensions = {u".mp3"_s, u".MP3"_s, u".flac"_s, u".m4a"_s, QString()};
+        QRandomGenerator random(ascii ? 17 : 23);
+        for (int i = 0; i < 4500; ++i) {  // more than two parts of a large list
+            QString name;
+            const int length = 1 + int(random.bounded(14));
+            for (int k = 0; k < length; ++k) {
+                name += alphabet[random.bounded(int(alphabet.size()))];
+            }
+            names << name + extensions[random.bounded(int(extensions.size()))];
+        }
+        return entries(folder, names);
     }
 
 private Q_SLOTS:
@@ -125,6 +167,59 @@ private Q_SLOTS:
             orders.insert(order);
         }
         QVERIFY(orders.size() > 1);
+    }
+
+    // A large list, file byte for byte, against the collator sorting the
+    // full paths as given (keys of the lower-cased text, equal keys in list
+    // order) and the general relative-path and title rules entry by entry.
+    void orderAndBytesMatchThePlainCollator_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("ascii");
+        QTest::newRow("C, ASCII names") << u"C"_s << true;
+        QTest::newRow("C, other scripts too") << u"C"_s << false;
+        QTest::newRow("German, ASCII names") << u"de_DE"_s << true;
+        QTest::newRow("Swedish, other scripts too") << u"sv_SE"_s << false;
+    }
+    void orderAndBytesMatchThePlainCollator() {
+        QFETCH(QString, locale);
+        QFETCH(bool, ascii);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&saved]() { QLocale::setDefault(saved); });
+        QTemporaryDir dir;
+        const QStringList names = variedNames(dir.path(), ascii);
+
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        for (const QString& name : names) {
+            keys.push_back(collator.sortKey(name.toLower()));
+        }
+        std::vector<qsizetype> order(size_t(names.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        QByteArray expected = "\xEF\xBB\xBF[playlist]\r\n";
+        for (size_t k = 0; k < order.size(); ++k) {
+            const QString relative = playListRelativePath(names[order[k]], dir.path());
+            const QByteArray number = QByteArray::number(qsizetype(k) + 1);
+            expected += "File" + number + '=' + encodeFileName(relative) + "\r\nTitle" + number + '=' +
+                        encodeFileName(playListTitle(relative)) + "\r\n";
+        }
+        expected += "NumberOfEntries=" + QByteArray::number(names.size()) + "\r\nVersion=2\r\n";
+
+        QStringList list = names;
+        const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        QCOMPARE(written, dir.filePath(u"QARN.pls"_s));
+        const QByteArray actual = media_tree::readAll(written);
+        if (actual != expected) {  // name the first line that differs
+            const QByteArrayList got = actual.split('\n');
+            const QByteArrayList want = expected.split('\n');
+            for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i) {
+                QCOMPARE(got[i], want[i]);
+            }
+        }
+        QCOMPARE(actual, expected);
     }
 
     void namesKeepTheirBytes() {

@@ -1,0 +1,380 @@
+// Soak run of the whole program: the real main window (offscreen) with three
+// emulated players on 127.0.0.1 (Dune HD, Zappiti, and a flaky Zidoo that
+// drops connections, answers late, answers garbage or an error every few
+// requests), polling, key presses and player switches from a script, for a
+// given time. Prints requests, failures per kind, resident memory and open
+// descriptors at the start and the end, and fails when they grow beyond a
+// bound or polling no longer answers at the end.
+//
+//   bench_soak [--seconds N] [--script FILE] [--step-ms MS]
+//
+// A script line is a key sequence as Qt writes it ("Up", "Space", "Ctrl+2"),
+// "wait MS", or "server BODY" (a command for the built-in server).
+
+#include "bench_clock.h"
+#include "main_control.h"
+#include "main_settings.h"
+#include "player_emulator.h"
+#include "settings.h"
+#include "threaded_emulator.h"
+#include "transport.h"
+#include "win_restorer.h"
+
+#include "dune_device.h"
+#include "log_router.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using emulator::Fault;
+
+namespace {
+
+// Bounds on growth between the sample after the warm-up and the end.
+// Memory: the program keeps nothing per request once it is answered, so a
+// steady run stays flat; what may still move is allocator slack, the
+// connection cache of the network manager and the glyph caches of offscreen
+// painting, measured below 1 MB. The default script makes about 1.5 requests
+// a second, some 900 in ten minutes: a reply object or answer buffer kept per
+// request (10 kB and more each) passes 8 MiB well within the default run.
+constexpr long kMaxRssGrowthKb = 8 * 1024;
+// Descriptors: the last sample waits for the requests in flight to end, so
+// only the network manager's kept-alive connections (up to six per player)
+// may differ; anything beyond that is a socket or file left open.
+constexpr int kMaxFdGrowth = 12;
+
+// The flaky player's behaviour, one step per request it receives.
+const QList<std::pair<const char*, Fault>>& faultCycle() {
+    static const QList<std::pair<const char*, Fault>> cycle = [] {
+        QList<std::pair<const char*, Fault>> c;
+        Fault none;
+        Fault drop;
+        drop.kind = Fault::CloseWithoutAnswer;
+        Fault late;
+        late.delayMs = 6000;  // beyond the five seconds a command may take
+        Fault garbage;
+        garbage.kind = Fault::Garbage;
+        garbage.garbageBytes = 700;
+        Fault garbageBody;
+        garbageBody.kind = Fault::GarbageBody;
+        garbageBody.garbageBytes = 700;
+        Fault error;
+        error.kind = Fault::HttpError;
+        error.status = 503;
+        Fault cut;
+        cut.kind = Fault::CloseMidAnswer;
+        c << std::pair{"none", none} << std::pair{"none", none} << std::pair{"drop", drop} << std::pair{"none", none}
+          << std::pair{"late", late} << std::pair{"none", none} << std::pair{"garbage", garbage}
+          << std::pair{"none", none} << std::pair{"garbage body", garbageBody} << std::pair{"none", none}
+          << std::pair{"http 503", error} << std::pair{"none", none} << std::pair{"cut answer", cut};
+        return c;
+    }();
+    return cycle;
+}
+
+// The default script: keys on each player, switches between them, and a
+// command for the server. Ctrl+1..3 pick Dune HD, Zappiti, Zidoo (the
+// players sorted by name).
+const char* const kDefaultScript = R"(Ctrl+1
+Up
+Down
+Right
+Left
+Space
+P
+wait 1500
+Ctrl+Right
+server <action>status</action>
+Ctrl+3
+Up
+Down
+Space
+P
+wait 2500
+Ctrl+2
+Up
+Right
+Down
+Space
+wait 1500
+F12
+Ctrl+3
+wait 4000
+Left
+Ctrl+1
+PgDown
+PgUp
+wait 3000
+)";
+
+long residentKb() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.simplified().split(' ').value(1).toLong();
+        }
+    }
+    return -1;
+}
+
+int openFds() { return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+
+// Runs the event loop for `ms`.
+void runFor(int ms) {
+    const qint64 until = steadyNs() + qint64(ms) * 1000000;
+    while (steadyNs() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+template <typename Done>
+bool waitFor(Done done, int ms) {
+    const qint64 until = steadyNs() + qint64(ms) * 1000000;
+    while (!done()) {
+        if (steadyNs() > until) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Commands for the built-in server. The server is not part of the program
+// yet: until it is, the commands are counted as skipped. Once it exists, this
+// is the one place to change: post `body` to the server's port on 127.0.0.1
+// and count the answer.
+struct ServerCommands {
+    int sent = 0;
+    int skipped = 0;
+    void send(const QString& body) {
+        Q_UNUSED(body);
+        ++skipped;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Nothing the window does may reach the real user's files.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + u"/config"_s).toLocal8Bit());
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCommandLineParser options;
+    options.addOptions({
+        {u"seconds"_s, u"How long to run (default 600)."_s, u"n"_s, u"600"_s},
+        {u"script"_s, u"Script file: one key sequence, \"wait MS\" or \"server BODY\" a line."_s, u"file"_s},
+        {u"step-ms"_s, u"Pause between script lines (default 700)."_s, u"ms"_s, u"700"_s},
+    });
+    options.addHelpOption();
+    options.process(app);
+    const int seconds = options.value(u"seconds"_s).toInt();
+    const int stepMs = options.value(u"step-ms"_s).toInt();
+    QString scriptText = QString::fromUtf8(kDefaultScript);
+    if (options.isSet(u"script"_s)) {
+        QFile file(options.value(u"script"_s));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "bench_soak: cannot read the script\n");
+            return 2;
+        }
+        scriptText = QString::fromUtf8(file.readAll());
+    }
+    QStringList script;
+    for (const QString& line : scriptText.split(u'\n')) {
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(u'#')) {
+            script << line.trimmed();
+        }
+    }
+    if (seconds <= 0 || stepMs <= 0 || script.isEmpty()) {
+        std::fprintf(stderr, "bench_soak: give a positive --seconds and --step-ms and a non-empty script\n");
+        return 2;
+    }
+
+    ThreadedEmulator dune(emulator::Family::Dune);
+    ThreadedEmulator zappiti(emulator::Family::Zappiti);
+    ThreadedEmulator zidoo(emulator::Family::Zidoo);
+    for (ThreadedEmulator* player : {&dune, &zappiti, &zidoo}) {
+        if (!player->isListening()) {
+            std::fprintf(stderr, "bench_soak: an emulator cannot listen on 127.0.0.1\n");
+            return 1;
+        }
+    }
+    dune.player().dune().startPlayback(u"smb://nas/Movies/Film.mkv"_s, 24 * 3600);
+
+    // Requests per player, counted as they arrive; the emulators' own
+    // recordings are emptied now and then so that they do not grow.
+    QMap<QString, int> requests;
+    QMap<QString, int> injected;
+    QObject counting;
+    int flakyStep = 0;
+    const auto count = [&](ThreadedEmulator& player, const QString& name, bool flaky) {
+        QObject::connect(
+            &player.player(), &emulator::PlayerEmulator::requestReceived, &counting,
+            [&requests, &injected, &flakyStep, &player, name, flaky](const QByteArray&) {
+                ++requests[name];
+                if (flaky) {
+                    // The next request meets the next behaviour of the cycle.
+                    const auto& [kind, fault] = faultCycle().at(flakyStep++ % faultCycle().size());
+                    player.player().setFault(fault);
+                    ++injected[QString::fromLatin1(kind)];
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    count(dune, u"Dune HD"_s, false);
+    count(zappiti, u"Zappiti"_s, false);
+    count(zidoo, u"Zidoo (flaky)"_s, true);
+
+    QTemporaryDir dir;
+    const STWhatSave what = TWhatSave::size | TWhatSave::location | TWhatSave::state;
+    WinRestorer = std::make_unique<TWinRestorer>(dir.filePath(u"qarn.ini"_s), what);
+    Settings = WinRestorer->Restore(nullptr, what);
+    const QString duneEntry = u"Dune HD Pro ["_s + dune.player().hostAndPort() + u']';
+    Settings.s_Players = duneEntry + u"|Zappiti ["_s + zappiti.player().hostAndPort() + u"]|Zidoo Z9X ["_s +
+                         zidoo.player().hostAndPort() + u"]|"_s;
+    Settings.s_ActivePlayer = duneEntry;
+
+    QMap<QString, int> failures;
+    ServerCommands server;
+    long rssStart = 0;
+    long rssEnd = 0;
+    int fdStart = 0;
+    int fdEnd = 0;
+    qint64 keys = 0;
+    qint64 switches = 0;
+    bool pollingAtEnd = false;
+    double pollAnswerMs = 0;
+    {
+        TF_Main_Control window;
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window)) {
+            std::fprintf(stderr, "bench_soak: the window did not become active\n");
+            return 1;
+        }
+        // Failures by the code of their log line ("Error: [5010] ..."); the
+        // log window is not needed here.
+        static const QRegularExpression code(u"^Error: \\[(\\d+)\\]"_s);
+        Set_Log_Sink([&failures](const QString& line) {
+            const QRegularExpressionMatch match = code.match(line);
+            ++failures[match.hasMatch() ? u"error "_s + match.captured(1) : u"other log lines"_s];
+            if (qEnvironmentVariableIsSet("SOAK_LOG")) {
+                std::fprintf(stderr, "log: %s\n", qPrintable(line));
+            }
+        });
+
+        const auto clearRecordings = [&]() {
+            for (ThreadedEmulator* player : {&dune, &zappiti, &zidoo}) {
+                player->player().clearRequests();
+            }
+        };
+        const auto runScript = [&](qint64 untilNs) {
+            for (qsizetype i = 0; steadyNs() < untilNs; ++i) {
+                const QString& line = script[i % script.size()];
+                if (line.startsWith(u"wait "_s)) {
+                    runFor(line.sliced(5).toInt());
+                    continue;
+                }
+                if (line.startsWith(u"server "_s)) {
+                    server.send(line.sliced(7));
+                } else {
+                    const QKeySequence sequence(line);
+                    if (sequence.isEmpty()) {
+                        std::fprintf(stderr, "bench_soak: not a key: %s\n", qPrintable(line));
+                        std::exit(2);
+                    }
+                    const QKeyCombination key = sequence[0];
+                    QTest::keyClick(&window, key.key(), key.keyboardModifiers());
+                    ++keys;
+                    switches += line.startsWith(u"Ctrl+"_s) && line.back().isDigit() ? 1 : 0;
+                }
+                if (i % 50 == 0) {
+                    clearRecordings();
+                }
+                runFor(stepMs);
+            }
+        };
+
+        // Warm-up: a tenth of the run (10 s at least) so that caches and
+        // pools have their steady size before the first sample.
+        const int warmUpMs = std::max(10000, seconds * 100);
+        runScript(steadyNs() + qint64(warmUpMs) * 1000000);
+        rssStart = residentKb();
+        fdStart = openFds();
+        const QMap<QString, int> requestsAtStart = requests;
+        std::printf("soak: %d s after a %d s warm-up; resident %ld kB, %d descriptors open\n", seconds, warmUpMs / 1000,
+                    rssStart, fdStart);
+        std::fflush(stdout);
+
+        runScript(steadyNs() + qint64(seconds) * 1000000000);
+
+        // Polling still answers: back to the Dune HD player, whose next
+        // status request must arrive and be answered.
+        QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+        const int before = requests.value(u"Dune HD"_s);
+        const qint64 asked = steadyNs();
+        Main_Settings.s_Player_State.clear();
+        pollingAtEnd = waitFor(
+            [&]() { return requests.value(u"Dune HD"_s) > before && !Main_Settings.s_Player_State.isEmpty(); }, 15000);
+        pollAnswerMs = double(steadyNs() - asked) / 1e6;
+        // Let the requests in flight end before the last sample.
+        waitFor([]() { return pendingRequestCount() == 0; }, 10000);
+        clearRecordings();
+        rssEnd = residentKb();
+        fdEnd = openFds();
+
+        int total = 0;
+        std::printf(
+            "soak: %lld key presses (%lld player switches), %d server commands sent, %d skipped (no "
+            "built-in server yet)\n",
+            keys, switches, server.sent, server.skipped);
+        std::printf("soak: requests received by the players during the run:\n");
+        for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
+            const int during = it.value() - requestsAtStart.value(it.key());
+            total += during;
+            std::printf("  %-16s %8d (%d with the warm-up)\n", qPrintable(it.key()), during, it.value());
+        }
+        std::printf("  %-16s %8d\n", "all", total);
+        std::printf("soak: misbehaviour of the flaky player, per kind (whole run):\n");
+        for (auto it = injected.cbegin(); it != injected.cend(); ++it) {
+            std::printf("  %-16s %8d\n", qPrintable(it.key()), it.value());
+        }
+        std::printf("soak: failures the program logged, per kind (whole run):\n");
+        for (auto it = failures.cbegin(); it != failures.cend(); ++it) {
+            std::printf("  %-16s %8d\n", qPrintable(it.key()), it.value());
+        }
+        Set_Log_Sink({});
+        window.close();
+    }
+    WinRestorer.reset();
+
+    const long rssGrowth = rssEnd - rssStart;
+    const int fdGrowth = fdEnd - fdStart;
+    std::printf("soak: resident memory %ld kB -> %ld kB (%+ld kB, bound %+ld kB)\n", rssStart, rssEnd, rssGrowth,
+                kMaxRssGrowthKb);
+    std::printf("soak: open descriptors %d -> %d (%+d, bound %+d)\n", fdStart, fdEnd, fdGrowth, kMaxFdGrowth);
+    std::printf("soak: polling at the end: %s (%.0f ms)\n", pollingAtEnd ? "answered" : "NOT ANSWERED", pollAnswerMs);
+    const bool ok = pollingAtEnd && rssGrowth <= kMaxRssGrowthKb && fdGrowth <= kMaxFdGrowth;
+    std::printf("soak: %s\n", ok ? "passed" : "FAILED");
+    return ok ? 0 : 1;
+}
