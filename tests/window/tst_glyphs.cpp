@@ -108,6 +108,49 @@ private Q_SLOTS:
             << QStringList{u"Color none"_s, u"MoveTo 40 20"_s, u"AngleArc 49 20 9 180 30"_s, u"Color #203040"_s,
                            u"AngleArc 49 20 9 215 290"_s};
     }
+    // The pair keys' symbols stay inside a key taller than it is wide (the
+    // half-width keys), centred on its height; a key no taller than 1.2
+    // times its width draws them as before.
+    void pairSymbolsStayInsideNarrowKeys_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QRect>("area");
+        for (const QString& button : {u"scB_Prev"_s, u"scB_Next"_s, u"scB_m_10"_s, u"scB_p_10"_s}) {
+            for (const QRect& area : {QRect(0, 0, 42, 60), QRect(0, 0, 90, 130), QRect(0, 0, 30, 90)}) {
+                QTest::newRow(qPrintable(u"%1 %2x%3"_s.arg(button).arg(area.width()).arg(area.height())))
+                    << button << area;
+            }
+        }
+    }
+    void pairSymbolsStayInsideNarrowKeys() {
+        QFETCH(QString, button);
+        QFETCH(QRect, area);
+        // The symbol's extent: left, right, top, bottom.
+        const auto extent = [&button](const QRect& in) {
+            QRect box;
+            for (const QString& call : record(button, in)) {
+                const QString verb = call.section(u' ', 0, 0);
+                if (verb != u"MoveTo"_s && verb != u"LineTo"_s && verb != u"Polyline"_s) {
+                    continue;
+                }
+                const QStringList numbers =
+                    call.sliced(verb.size() + 1).split(QRegularExpression(u"[ ,]+"_s), Qt::SkipEmptyParts);
+                for (qsizetype i = 0; i + 1 < numbers.size(); i += 2) {
+                    const QRect point(numbers[i].toInt(), numbers[i + 1].toInt(), 1, 1);
+                    box = box.isNull() ? point : box.united(point);
+                }
+            }
+            return box;
+        };
+        const QRect box = extent(area);
+        QVERIFY2(box.left() >= 0 && box.right() < area.width(),
+                 qPrintable(u"x %1..%2"_s.arg(box.left()).arg(box.right())));
+        // Level as on a wide key of the same height: the same room above and below.
+        const QRect wide = extent(QRect(0, 0, area.height() * 2, area.height()));
+        const int offCentre = box.top() - (area.height() - 1 - box.bottom());
+        const int wideOffCentre = wide.top() - (area.height() - 1 - wide.bottom());
+        QVERIFY2(qAbs(offCentre - wideOffCentre) <= 2, qPrintable(u"y %1..%2"_s.arg(box.top()).arg(box.bottom())));
+    }
+
     void coordinates() {
         QFETCH(QString, button);
         QFETCH(QRect, area);

@@ -1,5 +1,7 @@
 #include "pad_glyphs.h"
 
+#include <algorithm>
+
 #include "glyph_math.h"
 #include "glyph_painters.h"
 #include "main_settings.h"
@@ -42,6 +44,10 @@ const std::array<Entry, 24> kHandlers{{
 
 // The shared sizes of Prev, Next, -10 and +10: two triangles (or a triangle
 // and a chevron) between the top edge t + 3 and the bottom edge 2t + 1.
+// They are drawn from the key's height; on the half-width keys a key taller
+// than 1.2 times its width would push the second shape past the key's right
+// edge, so the height taken is at most that, and the shapes are moved down
+// by half of what was left out to stay centred.
 struct Doubles {
     int t;
     int top;
@@ -51,9 +57,11 @@ struct Doubles {
     int a;
 };
 
-Doubles doublesOf(int H) {
+Doubles doublesOf(const QRect& area) {
+    const int H = std::min(area.height(), R(area.width() * 1.2));
+    const int dy = (area.height() - H) / 2;
     const int t = R(H / 3.0);
-    return {t, t + 3, 2 * t + 1, R(t + 3 + t / 2.0) - 1, R(t / 1.3), R(t / 3.0)};
+    return {t, t + 3 + dy, 2 * t + 1 + dy, R(t + 3 + t / 2.0) - 1 + dy, R(t / 1.3), R(t / 3.0)};
 }
 
 }  // namespace
@@ -146,7 +154,7 @@ void TPadGlyphs::scB_RightPaintContent(GlyphCanvas& ACanvas, const QRect& ARect,
 }
 
 void TPadGlyphs::scB_PrevPaintContent(GlyphCanvas& ACanvas, const QRect& ARect, TscsCtrlState) const {
-    const Doubles q = doublesOf(ARect.height());
+    const Doubles q = doublesOf(ARect);
     const int x1 = R(ARect.width() / 2.5 - q.t / 2.0);
     const int xa = x1 + q.a + q.b - 1;
     pen(ACanvas, 1);
@@ -161,7 +169,7 @@ void TPadGlyphs::scB_PrevPaintContent(GlyphCanvas& ACanvas, const QRect& ARect, 
 }
 
 void TPadGlyphs::scB_NextPaintContent(GlyphCanvas& ACanvas, const QRect& ARect, TscsCtrlState) const {
-    const Doubles q = doublesOf(ARect.height());
+    const Doubles q = doublesOf(ARect);
     const int x1 = R(ARect.width() / 2.1 - q.t / 2.0 + 1);
     pen(ACanvas, 1);
     ACanvas.MoveTo(x1, q.top);
@@ -175,7 +183,7 @@ void TPadGlyphs::scB_NextPaintContent(GlyphCanvas& ACanvas, const QRect& ARect, 
 }
 
 void TPadGlyphs::scB_m_10PaintContent(GlyphCanvas& ACanvas, const QRect& ARect, TscsCtrlState) const {
-    const Doubles q = doublesOf(ARect.height());
+    const Doubles q = doublesOf(ARect);
     const int x1 = R(ARect.width() / 2.2 - q.t / 2.0);
     const int xa = x1 + q.a + q.b - 1;
     pen(ACanvas, 2);
@@ -185,7 +193,7 @@ void TPadGlyphs::scB_m_10PaintContent(GlyphCanvas& ACanvas, const QRect& ARect, 
 }
 
 void TPadGlyphs::scB_p_10PaintContent(GlyphCanvas& ACanvas, const QRect& ARect, TscsCtrlState) const {
-    const Doubles q = doublesOf(ARect.height());
+    const Doubles q = doublesOf(ARect);
     const int x1 = R(ARect.width() / 2.0 - q.t / 2.0);
     pen(ACanvas, 1);
     ACanvas.Polyline({{x1, q.top}, {x1 + q.b, q.ym}, {x1, q.bottom}, {x1, q.top}});
