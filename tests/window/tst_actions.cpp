@@ -189,41 +189,41 @@ private Q_SLOTS:
     }
 
     void playerList() {
-        start(u"[Players]\nPlayers=Zidoo Z9X [10.0.0.3:9529]|Dune HD [10.0.0.2]\nActive_Player=Gone [1.2.3.4]\n"_s);
+        start(u"[Players]\nPlayers=Zidoo Z9X [127.0.9.3:9529]|Dune HD [127.0.9.2]\nActive_Player=Gone [127.0.9.99]\n"_s);
         auto* players = child<QComboBox>(m_window.get(), u"scCB_Player"_s);
         // An unknown active player gives way to the first entry.
-        QCOMPARE(Settings.s_ActivePlayer, u"Dune HD [10.0.0.2]"_s);
+        QCOMPARE(Settings.s_ActivePlayer, u"Dune HD [127.0.9.2]"_s);
         QCOMPARE(Settings.n_TypePlayer, 0);
 
-        Settings.s_ActivePlayer = u"dune HD [10.0.0.9]"_s;
+        Settings.s_ActivePlayer = u"dune HD [127.0.9.9]"_s;
         m_window->players()->Add_Player();
-        Settings.s_ActivePlayer = u"Dune HD [10.0.0.2]"_s;
+        Settings.s_ActivePlayer = u"Dune HD [127.0.9.2]"_s;
         m_window->players()->Add_Player();
         QStringList items;
         for (int i = 0; i < players->count(); ++i) {
             items << players->itemText(i);
         }
         QCOMPARE(items,
-                 QStringList({u"Dune HD [10.0.0.2]"_s, u"dune HD [10.0.0.9]"_s, u"Zidoo Z9X [10.0.0.3:9529]"_s}));
+                 QStringList({u"Dune HD [127.0.9.2]"_s, u"dune HD [127.0.9.9]"_s, u"Zidoo Z9X [127.0.9.3:9529]"_s}));
 
         // A pick by the user makes the entry active, and saves it at once.
         players->setCurrentIndex(2);
         Q_EMIT players->activated(2);
-        QCOMPARE(Settings.s_ActivePlayer, u"Zidoo Z9X [10.0.0.3:9529]"_s);
+        QCOMPARE(Settings.s_ActivePlayer, u"Zidoo Z9X [127.0.9.3:9529]"_s);
         QCOMPARE(Settings.n_TypePlayer, 1);
-        QCOMPARE(m_window->windowTitle(), u"QARN VIXU [Zidoo Z9X [10.0.0.3:9529]]"_s);
-        QVERIFY(fixture::readFile(m_ini).contains(u"Active_Player=Zidoo Z9X [10.0.0.3:9529]"_s));
+        QCOMPARE(m_window->windowTitle(), u"QARN VIXU [Zidoo Z9X [127.0.9.3:9529]]"_s);
+        QVERIFY(fixture::readFile(m_ini).contains(u"Active_Player=Zidoo Z9X [127.0.9.3:9529]"_s));
 
         // Beyond the list: nothing changes, the settings are still saved.
         QFile::remove(m_ini);
         m_window->players()->Change_Players(7);
-        QCOMPARE(Settings.s_ActivePlayer, u"Zidoo Z9X [10.0.0.3:9529]"_s);
-        QVERIFY(fixture::readFile(m_ini).contains(u"Active_Player=Zidoo Z9X [10.0.0.3:9529]"_s));
+        QCOMPARE(Settings.s_ActivePlayer, u"Zidoo Z9X [127.0.9.3:9529]"_s);
+        QVERIFY(fixture::readFile(m_ini).contains(u"Active_Player=Zidoo Z9X [127.0.9.3:9529]"_s));
     }
 
     // A change of player forgets who the player was before it answers.
     void changeOfPlayerClearsTheIdentity() {
-        start(u"[Players]\nPlayers=Dune A [10.0.0.2]|Dune B [10.0.0.3]\nActive_Player=Dune A [10.0.0.2]\n"_s);
+        start(u"[Players]\nPlayers=Dune A [127.0.9.2]|Dune B [127.0.9.3]\nActive_Player=Dune A [127.0.9.2]\n"_s);
         Main_Settings.s_Model = u"Pro"_s;
         Main_Settings.s_Firmware = u"1.0"_s;
         Main_Settings.s_Product_Id = u"x"_s;
@@ -239,8 +239,8 @@ private Q_SLOTS:
 
     void familyControls() {
         start(
-            u"[Players]\nPlayers=Dune HD [10.0.0.2]|Zappiti [10.0.0.4:8080]|Zidoo Z9X [10.0.0.3:9529]\n"
-            "Active_Player=Dune HD [10.0.0.2]\n"_s);
+            u"[Players]\nPlayers=Dune HD [127.0.9.2]|Zappiti [127.0.9.4:8080]|Zidoo Z9X [127.0.9.3:9529]\n"
+            "Active_Player=Dune HD [127.0.9.2]\n"_s);
         auto* volume = child<QSlider>(m_window.get(), u"scTB_Volume"_s);
         QVERIFY(action(u"A_Edit_Text"_s)->isEnabled() && volume->isEnabled());
         m_window->players()->Change_Players(2);  // Zidoo
@@ -253,8 +253,8 @@ private Q_SLOTS:
 
     void numberPadFaces() {
         start(
-            u"[Players]\nPlayers=Zidoo Z9X [10.0.0.3:9529]|Zappiti [10.0.0.4:8080]|Dune HD [10.0.0.2]\n"
-            "Active_Player=Zappiti [10.0.0.4:8080]\n"_s);
+            u"[Players]\nPlayers=Zidoo Z9X [127.0.9.3:9529]|Zappiti [127.0.9.4:8080]|Dune HD [127.0.9.2]\n"
+            "Active_Player=Zappiti [127.0.9.4:8080]\n"_s);
         auto* modeSwitch = button(u"scGPB_Switch"_s);
         QCOMPARE(modeSwitch->text(), u"Players"_s);
         QCOMPARE(padCaption(1), u"1 .:/"_s);
@@ -271,12 +271,12 @@ private Q_SLOTS:
         }
         // The third button picks the third entry.
         QTest::mouseClick(button(u"scB_N_3"_s), Qt::LeftButton);
-        QCOMPARE(Settings.s_ActivePlayer, u"Zidoo Z9X [10.0.0.3:9529]"_s);
+        QCOMPARE(Settings.s_ActivePlayer, u"Zidoo Z9X [127.0.9.3:9529]"_s);
         QCOMPARE(padCaption(3), u"[Zidoo Z9X]"_s);
         QCOMPARE(padCaption(2), u"Zappiti"_s);
         // An empty slot selects nothing.
         QTest::mouseClick(button(u"scB_N_5"_s), Qt::LeftButton);
-        QCOMPARE(Settings.s_ActivePlayer, u"Zidoo Z9X [10.0.0.3:9529]"_s);
+        QCOMPARE(Settings.s_ActivePlayer, u"Zidoo Z9X [127.0.9.3:9529]"_s);
 
         QTest::mouseClick(modeSwitch, Qt::LeftButton);
         QCOMPARE(padCaption(1), u"1 .:/"_s);
@@ -287,7 +287,7 @@ private Q_SLOTS:
 
     // While the active player is empty, the empty slots are the active one.
     void emptyActivePlayerInPlayerMode() {
-        start(u"[Players]\nPlayers=Dune HD [10.0.0.2]\nActive_Player=\n[Settings]\nShow_Number=On\n"_s);
+        start(u"[Players]\nPlayers=Dune HD [127.0.9.2]\nActive_Player=\n[Settings]\nShow_Number=On\n"_s);
         QCOMPARE(Settings.s_ActivePlayer, QString());
         QCOMPARE(padCaption(1), u"Dune HD"_s);
         QCOMPARE(padCaption(2), u"[]"_s);

@@ -169,7 +169,7 @@ private Q_SLOTS:
             players.back()->setFault(fault);
         }
         FakeNeighbourTable::install({u"Interface: lo"_s, u"  127.0.0.7     00-00-00-00-00-00     dynamic"_s});
-        start(u"Old [10.0.0.1]"_s, u"Old [10.0.0.1]"_s, u"On"_s);
+        start(u"Old [127.0.9.1]"_s, u"Old [127.0.9.1]"_s, u"On"_s);
         QStringList log;
         Set_Log_Sink([&log](const QString& line) { log << line; });
         answerWith(QMessageBox::Yes);

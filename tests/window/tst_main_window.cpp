@@ -228,17 +228,17 @@ private Q_SLOTS:
     // With three players the list is saved sorted, each followed by "|".
     void playersAreSavedSorted() {
         writeIni(
-            u"[Players]\nPlayers=Zidoo Z9X [10.0.0.3:9529]|Zappiti [10.0.0.4:8080]|Dune HD [10.0.0.2]\n"
-            "Active_Player=Zappiti [10.0.0.4:8080]\n"_s);
+            u"[Players]\nPlayers=Zidoo Z9X [127.0.9.3:9529]|Zappiti [127.0.9.4:8080]|Dune HD [127.0.9.2]\n"
+            "Active_Player=Zappiti [127.0.9.4:8080]\n"_s);
         start();
-        QCOMPARE(child<QComboBox>(m_window.get(), u"scCB_Player"_s)->currentText(), u"Zappiti [10.0.0.4:8080]"_s);
+        QCOMPARE(child<QComboBox>(m_window.get(), u"scCB_Player"_s)->currentText(), u"Zappiti [127.0.9.4:8080]"_s);
         QCOMPARE(Settings.n_TypePlayer, 2);
         // The caption names the active player and so ends in two brackets.
-        QCOMPARE(m_window->windowTitle(), u"QARN VIXU [Zappiti [10.0.0.4:8080]]"_s);
+        QCOMPARE(m_window->windowTitle(), u"QARN VIXU [Zappiti [127.0.9.4:8080]]"_s);
         fixture::closeWindow(m_window);
         QCOMPARE(iniValue(m_ini, u"Players"_s),
-                 u"Dune HD [10.0.0.2]|Zappiti [10.0.0.4:8080]|Zidoo Z9X [10.0.0.3:9529]|"_s);
-        QCOMPARE(iniValue(m_ini, u"Active_Player"_s), u"Zappiti [10.0.0.4:8080]"_s);
+                 u"Dune HD [127.0.9.2]|Zappiti [127.0.9.4:8080]|Zidoo Z9X [127.0.9.3:9529]|"_s);
+        QCOMPARE(iniValue(m_ini, u"Active_Player"_s), u"Zappiti [127.0.9.4:8080]"_s);
     }
 
     void savedTabIsSelected_data() {
