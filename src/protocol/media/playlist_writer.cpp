@@ -149,6 +149,14 @@ QString playListTitle(const QString& relativePath) {
     return trimBlanks(QString(relativePath).remove(extension.toString(), Qt::CaseSensitive));
 }
 
+bool playListPathStaysInside(const QString& relativePath) {
+    if (relativePath.isEmpty() || relativePath.contains(u'\r') || relativePath.contains(u'\n')) {
+        return false;
+    }
+    const QList<QStringView> parts = QStringView(relativePath).split(u'\\');
+    return !parts.first().isEmpty() && !parts.contains(u".."_s);
+}
+
 QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind) {
     Set_Module(u"Save2PlayList"_s, 0);
     Add_Log(u"begin: ["_s + folder + u"] ["_s + fileName + u"] ["_s + QString::number(list.size()) + u']');
@@ -159,10 +167,14 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
         QString text = m3u ? u"#EXTM3U"_s + kCrLf : u"[playlist]"_s + kCrLf;
         const QString prefix = Add_Last_Char(folder, u'/');
         text.reserve(list.size() * (2 * (list.isEmpty() ? 0 : list.first().size()) + 24));
+        qsizetype written = 0;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QString relative = relativeBelow(list[i], prefix);
+            if (!playListPathStaysInside(relative)) {
+                continue;
+            }
             const QString title = playListTitle(relative);
-            const QString number = QString::number(i + 1);
+            const QString number = QString::number(++written);
             // Appended piece by piece: no temporary text per entry.
             if (m3u) {
                 text.append(u"#EXTINF:0,"_s).append(title).append(kCrLf).append(relative).append(kCrLf);
@@ -171,9 +183,9 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
                 text.append(u"Title"_s).append(number).append(u'=').append(title).append(kCrLf);
             }
         }
-        if (!list.isEmpty()) {
+        if (written > 0) {
             if (!m3u) {
-                text += u"NumberOfEntries="_s + QString::number(list.size()) + kCrLf + u"Version=2"_s + kCrLf;
+                text += u"NumberOfEntries="_s + QString::number(written) + kCrLf + u"Version=2"_s + kCrLf;
             }
             const QString target = Add_Last_Char(folder, u'/') + fileName;
             replaceFile(encodeFileName(target), "\xEF\xBB\xBF" + encodeFileName(text));

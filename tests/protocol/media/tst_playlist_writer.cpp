@@ -99,6 +99,32 @@ private Q_SLOTS:
         QCOMPARE(playListRelativePath(entry, folder), relative);
     }
 
+    // Linux lets a file name hold "\" and line breaks; such an entry must not
+    // point the player outside the folder, nor add lines of its own.
+    void namesThatWouldLeaveTheFolderAreLeftOut_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("goes up") << u"..\\..\\etc.mp3"_s;
+        QTest::newRow("goes up in a subfolder") << u"CD1/..\\..\\x.mp3"_s;
+        QTest::newRow("starts at the root") << u"\\x.mp3"_s;
+        QTest::newRow("line feed") << u"a.mp3\nFile9=..\\x.mp3"_s;
+        QTest::newRow("carriage return") << u"a\r.mp3"_s;
+    }
+    void namesThatWouldLeaveTheFolderAreLeftOut() {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QStringList list = entries(dir.path(), {u"b.mp3"_s, name, u"c\\d.mp3"_s});
+        const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        QCOMPARE(media_tree::readAll(written), QByteArray("\xEF\xBB\xBF[playlist]\r\n"
+                                                          "File1=b.mp3\r\nTitle1=b\r\n"
+                                                          "File2=c\\d.mp3\r\nTitle2=c\\d\r\n"
+                                                          "NumberOfEntries=2\r\nVersion=2\r\n"));
+        QVERIFY(!playListPathStaysInside(playListRelativePath(dir.path() + u'/' + name, dir.path())));
+
+        QStringList only = entries(dir.path(), {name});
+        QVERIFY(Save2PlayList(only, dir.path(), u"QARN.m3u"_s, poSorted, pkM3u).isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath(u"QARN.m3u"_s)));
+    }
+
     void sortIgnoresCaseShuffleKeepsEveryEntry() {
         QTemporaryDir dir;
         const QStringList names = {u"c.mp3"_s, u"B.mp3"_s, u"a.mp3"_s, u"D.mp3"_s, u"e.mp3"_s, u"F.mp3"_s};
