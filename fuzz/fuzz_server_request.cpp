@@ -84,13 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)isTextQuery(rawText);
     (void)isChromeQuery(rawText);
 
-    // The body's encoding: no mark is UTF-8, a UTF-8 mark is dropped.
-    if (!startsWithMark(input)) {
-        FUZZ_CHECK(rawText == QString::fromUtf8(input));
-    } else if (input.startsWith("\xEF\xBB\xBF")) {
-        const QByteArray rest = input.sliced(3);
-        QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
-        FUZZ_CHECK(rawText == utf8(rest));
+    // The body's encoding: no mark is UTF-8, a UTF-8 mark is dropped. (A
+    // sequence cut off at the very end of the body is dropped rather than
+    // replaced; it stands outside every element, so no command sees it.)
+    if (!startsWithMark(input) || input.startsWith("\xEF\xBB\xBF")) {
+        const QByteArray rest = input.sliced(startsWithMark(input) ? 3 : 0);
+        const QString whole = QString::fromUtf8(rest);
+        FUZZ_CHECK(rawText == whole || (whole.startsWith(rawText) && whole.sliced(rawText.size()) == u"\uFFFD" &&
+                                        !rest.isEmpty() && uchar(rest.back()) >= 0x80));
     }
 
     if (size < 2) {

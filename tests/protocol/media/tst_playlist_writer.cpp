@@ -153,9 +153,18 @@ private Q_SLOTS:
         QVERIFY(orders.size() > 1);
     }
 
+    void namesKeepTheirBytes_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("punctuation, UTF-8 and a stray byte")
+            << QByteArray("It's \"A\" #1 & 100% \xD0\xA4\xC3\xBC \xFF.mp3");
+        // A character beyond the first 65536 whose second half looks like a
+        // carried byte (U+1F480), next to a real one.
+        QTest::newRow("four-byte characters") << QByteArray("\xF0\x9F\x92\x80\xF3\x9C\xA3\x9B\xFF.mp3");
+    }
     void namesKeepTheirBytes() {
+        QFETCH(QByteArray, name);
         QTemporaryDir dir;
-        const QByteArray name = "It's \"A\" #1 & 100% \xD0\xA4\xC3\xBC \xFF.mp3";
+        QCOMPARE(encodeFileName(decodeFileName(name)), name);
         QStringList list{dir.path() + u'/' + decodeFileName(name)};
         const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
         const QByteArray stem = name.chopped(4);
