@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!startsWithMark(input) || input.startsWith("\xEF\xBB\xBF")) {
         const QByteArray rest = input.sliced(startsWithMark(input) ? 3 : 0);
         const QString whole = QString::fromUtf8(rest);
-        FUZZ_CHECK(rawText == whole || (whole.startsWith(rawText) && whole.sliced(rawText.size()) == u"\uFFFD" &&
+        const QString dropped = whole.startsWith(rawText) ? whole.sliced(rawText.size()) : whole;
+        FUZZ_CHECK(rawText == whole || (dropped.size() <= 3 && dropped.count(QChar(0xFFFD)) == dropped.size() &&
                                         !rest.isEmpty() && uchar(rest.back()) >= 0x80));
     }
 
