@@ -89,7 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // replaced; it stands outside every element, so no command sees it.)
     if (!startsWithMark(input) || input.startsWith("\xEF\xBB\xBF")) {
         const QByteArray rest = input.sliced(startsWithMark(input) ? 3 : 0);
-        const QString whole = QString::fromUtf8(rest);
+        // (UTF-8 as it is, a second mark kept as a character.)
+        QStringDecoder utf8(QStringConverter::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString whole = utf8(rest);
         const QString dropped = whole.startsWith(rawText) ? whole.sliced(rawText.size()) : whole;
         FUZZ_CHECK(rawText == whole || (dropped.size() <= 3 && dropped.count(QChar(0xFFFD)) == dropped.size() &&
                                         !rest.isEmpty() && uchar(rest.back()) >= 0x80));
