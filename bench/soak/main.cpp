@@ -1,20 +1,26 @@
-// Soak run of the whole program: the real main window (offscreen) with three
-// emulated players on 127.0.0.1 (Dune HD, Zappiti, and a flaky Zidoo that
-// drops connections, answers late, answers garbage or an error every few
-// requests), polling, key presses and player switches from a script, for a
-// given time. Prints requests, failures per kind, resident memory and open
-// descriptors at the start and the end, and fails when they grow beyond a
-// bound or polling no longer answers at the end.
+// Soak run of the whole program, for a given time; prints requests, failures
+// per kind, resident memory and open descriptors at the start and the end,
+// and fails when they grow beyond a bound or polling no longer answers at
+// the end.
 //
-//   bench_soak [--seconds N] [--script FILE] [--step-ms MS]
-//
-// A script line is a key sequence as Qt writes it ("Up", "Space", "Ctrl+2"),
-// "wait MS", or "server BODY" (a command for the built-in server).
+//   bench_soak [--seconds N] [--step-ms MS] [--script FILE]
+//       the built qarn as its own process, driven through its built-in
+//       server (see program_soak.cpp); a script line is a command body
+//       (tag elements, "{media}" standing for a media folder) or "wait MS"
+//   bench_soak --in-process [--seconds N] [--step-ms MS] [--script FILE]
+//       the real main window (offscreen) in this process, with three
+//       emulated players (Dune HD, Zappiti, and a flaky Zidoo that drops
+//       connections, answers late, answers garbage or an error every few
+//       requests), polling, key presses and player switches from a script:
+//       a script line is a key sequence as Qt writes it ("Up", "Space",
+//       "Ctrl+2") or "wait MS". The built-in server has no command to switch
+//       players, so the switches run this way.
 
 #include "bench_clock.h"
 #include "main_control.h"
 #include "main_settings.h"
 #include "player_emulator.h"
+#include "program_soak.h"
 #include "settings.h"
 #include "threaded_emulator.h"
 #include "transport.h"
@@ -83,8 +89,8 @@ const QList<std::pair<const char*, Fault>>& faultCycle() {
     return cycle;
 }
 
-// The default script: keys on each player, switches between them, and a
-// command for the server. Ctrl+1..3 pick Dune HD, Zappiti, Zidoo (the
+// The default script of the in-process run: keys on each player and
+// switches between them. Ctrl+1..3 pick Dune HD, Zappiti, Zidoo (the
 // players sorted by name).
 const char* const kDefaultScript = R"(Ctrl+1
 Up
@@ -95,7 +101,6 @@ Space
 P
 wait 1500
 Ctrl+Right
-server <action>status</action>
 Ctrl+3
 Up
 Down
@@ -153,19 +158,6 @@ bool waitFor(Done done, int ms) {
     return true;
 }
 
-// Commands for the built-in server. The server is not part of the program
-// yet: until it is, the commands are counted as skipped. Once it exists, this
-// is the one place to change: post `body` to the server's port on 127.0.0.1
-// and count the answer.
-struct ServerCommands {
-    int sent = 0;
-    int skipped = 0;
-    void send(const QString& body) {
-        Q_UNUSED(body);
-        ++skipped;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,14 +175,18 @@ int main(int argc, char** argv) {
     QCommandLineParser options;
     options.addOptions({
         {u"seconds"_s, u"How long to run (default 600)."_s, u"n"_s, u"600"_s},
-        {u"script"_s, u"Script file: one key sequence, \"wait MS\" or \"server BODY\" a line."_s, u"file"_s},
+        {u"script"_s, u"Script file: one command body (key sequence with --in-process) or \"wait MS\" a line."_s,
+         u"file"_s},
         {u"step-ms"_s, u"Pause between script lines (default 700)."_s, u"ms"_s, u"700"_s},
+        {u"in-process"_s, u"Run the main window in this process, with key presses and player switches."_s},
+        {u"qarn"_s, u"The built program (default: this build's)."_s, u"path"_s, QStringLiteral(QARN_EXE)},
+        {u"dadid"_s, u"The companion stand-in (default: this build's)."_s, u"path"_s, QStringLiteral(DADID_EXE)},
     });
     options.addHelpOption();
     options.process(app);
     const int seconds = options.value(u"seconds"_s).toInt();
     const int stepMs = options.value(u"step-ms"_s).toInt();
-    QString scriptText = QString::fromUtf8(kDefaultScript);
+    QString scriptText;
     if (options.isSet(u"script"_s)) {
         QFile file(options.value(u"script"_s));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -198,6 +194,16 @@ int main(int argc, char** argv) {
             return 2;
         }
         scriptText = QString::fromUtf8(file.readAll());
+    }
+    if (seconds <= 0 || stepMs <= 0) {
+        std::fprintf(stderr, "bench_soak: give a positive --seconds and --step-ms\n");
+        return 2;
+    }
+    if (!options.isSet(u"in-process"_s)) {
+        return runProgramSoak({seconds, stepMs, scriptText, options.value(u"qarn"_s), options.value(u"dadid"_s)});
+    }
+    if (scriptText.isEmpty()) {
+        scriptText = QString::fromUtf8(kDefaultScript);
     }
     QStringList script;
     for (const QString& line : scriptText.split(u'\n')) {
@@ -255,7 +261,6 @@ int main(int argc, char** argv) {
     Settings.s_ActivePlayer = duneEntry;
 
     QMap<QString, int> failures;
-    ServerCommands server;
     long rssStart = 0;
     long rssEnd = 0;
     int fdStart = 0;
@@ -295,9 +300,7 @@ int main(int argc, char** argv) {
                     runFor(line.sliced(5).toInt());
                     continue;
                 }
-                if (line.startsWith(u"server "_s)) {
-                    server.send(line.sliced(7));
-                } else {
+                {
                     const QKeySequence sequence(line);
                     if (sequence.isEmpty()) {
                         std::fprintf(stderr, "bench_soak: not a key: %s\n", qPrintable(line));
@@ -344,10 +347,7 @@ int main(int argc, char** argv) {
         fdEnd = openFds();
 
         int total = 0;
-        std::printf(
-            "soak: %lld key presses (%lld player switches), %d server commands sent, %d skipped (no "
-            "built-in server yet)\n",
-            keys, switches, server.sent, server.skipped);
+        std::printf("soak: %lld key presses (%lld player switches)\n", keys, switches);
         std::printf("soak: requests received by the players during the run:\n");
         for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
             const int during = it.value() - requestsAtStart.value(it.key());

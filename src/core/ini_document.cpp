@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,14 +30,13 @@ QStringView trimBlanks(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
-bool isValidUtf8(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = utf8(bytes);
-    return !utf8.hasError();
-}
-
+// Only the file's first byte-order mark is a mark: one that starts a later
+// line (or follows the first) is a character of that line, as in UTF-16.
 QString decodeLine(QByteArrayView bytes) {
-    return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 // A value that must be written escaped: a control character would end the
@@ -91,37 +93,60 @@ void IniDocument::load(const QString& path) {
         return;
     }
     const QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const bool le = bytes.startsWith("\xFF\xFE");
-        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                               QStringDecoder::Flag::Stateless);
-        setText(decoder(bytes.mid(2)));
-        m_bom = true;
-        m_encoding = le ? Encoding::Utf16LE : Encoding::Utf16BE;
-        return;
-    }
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    const QByteArrayView body = QByteArrayView(bytes).sliced(bom ? 3 : 0);
     setText({});
-    m_bom = bom;
+    Encoding encoding = Encoding::Utf8;
+    qsizetype bomSize = 0;
+    if (bytes.startsWith("\xFF\xFE")) {
+        encoding = Encoding::Utf16LE;
+        bomSize = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = Encoding::Utf16BE;
+        bomSize = 2;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bomSize = 3;
+    }
+    m_encoding = encoding;
+    m_bom = bomSize > 0;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(bomSize);
+    // Lines end at a line feed; a carriage return before it belongs to the
+    // line end. In UTF-16 both are whole code units, so a line's bytes keep
+    // their pairs (a stray odd byte at the end stays with the last line).
+    const qsizetype unit = encoding == Encoding::Utf8 ? 1 : 2;
+    const auto codeUnitAt = [&](qsizetype at) -> char16_t {
+        if (unit == 1) {
+            return char16_t(uchar(body[at]));
+        }
+        const auto lo = uchar(body[at + (encoding == Encoding::Utf16LE ? 0 : 1)]);
+        const auto hi = uchar(body[at + (encoding == Encoding::Utf16LE ? 1 : 0)]);
+        return char16_t(hi << 8 | lo);
+    };
+    std::optional<QStringDecoder> utf16;
+    if (encoding != Encoding::Utf8) {
+        utf16.emplace(encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    }
     bool crlf = false;
     qsizetype start = 0;
     while (start < body.size()) {
-        qsizetype end = body.indexOf('\n', start);
-        const bool ended = end >= 0;
+        qsizetype end = start;
+        while (end + unit <= body.size() && codeUnitAt(end) != u'\n') {
+            end += unit;
+        }
+        const bool ended = end + unit <= body.size();
         if (!ended) {
             end = body.size();
         }
         const QByteArrayView raw = body.sliced(start, end - start);
         QByteArrayView content = raw;
-        if (content.endsWith('\r')) {
-            content.chop(1);
+        if (content.size() >= unit && (content.size() - unit) % unit == 0 &&
+            codeUnitAt(start + content.size() - unit) == u'\r') {
+            content.chop(unit);
             crlf = crlf || ended;
         }
-        m_lines << decodeLine(content);
+        m_lines << (utf16 ? (*utf16)(content) : decodeLine(content));
         m_raw << raw.toByteArray();
         m_lastLineUnended = !ended;
-        start = end + 1;
+        start = end + (ended ? unit : 0);
     }
     m_eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
 }
@@ -262,30 +287,36 @@ void IniDocument::setValue(QStringView section, QStringView key, const QString& 
 }
 
 QByteArray IniDocument::toBytes() const {
+    // Unchanged lines go back in the bytes they were read from, their line
+    // feed in the file's encoding; new or changed lines are encoded anew.
+    std::optional<QStringEncoder> utf16;
     if (m_encoding != Encoding::Utf8) {
-        // A UTF-16 file stays UTF-16, so its lines keep their bytes.
-        QString text;
-        for (const QString& line : m_lines) {
-            text += line + m_eol;
-        }
-        QStringEncoder encoder(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                               QStringEncoder::Flag::WriteBom);
-        return encoder(text);
+        utf16.emplace(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                      QStringEncoder::Flag::Stateless);
     }
+    const auto encode = [&utf16](const QString& text) -> QByteArray {
+        return utf16 ? QByteArray((*utf16)(text)) : text.toUtf8();
+    };
     QByteArray bytes;
     if (m_bom) {
-        bytes = "\xEF\xBB\xBF";
+        bytes = utf16 ? (m_encoding == Encoding::Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF"))
+                      : QByteArray("\xEF\xBB\xBF");
     }
-    const QByteArray eol = m_eol.toUtf8();
+    const QByteArray eol = encode(m_eol);
+    const QByteArray lineFeed = encode(QStringLiteral("\n"));
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const bool last = i == m_lines.size() - 1;
-        if (!m_raw[i].isNull()) {
+        // A UTF-16 line that ends in half a code unit (only the last line
+        // can) is written as text once lines follow it, so they keep their
+        // alignment; the half unit read as a replacement character anyway.
+        const bool halfUnit = utf16 && m_raw[i].size() % 2 != 0 && !last;
+        if (!m_raw[i].isNull() && !halfUnit) {
             bytes += m_raw[i];
             if (!(last && m_lastLineUnended)) {
-                bytes += '\n';
+                bytes += lineFeed;
             }
         } else {
-            bytes += m_lines[i].toUtf8();
+            bytes += encode(m_lines[i]);
             bytes += eol;
         }
     }

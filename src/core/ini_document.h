@@ -18,7 +18,8 @@ public:
     // UTF-16 with a byte-order mark is understood; otherwise each line on its
     // own is UTF-8 when it is valid UTF-8, else Latin-1, so one stray byte
     // does not change how the other lines read. A line that is not changed
-    // is written back in exactly the bytes it was read from.
+    // is written back in exactly the bytes it was read from, its own line end
+    // included (or none, for a last line without one), in either encoding.
     void load(const QString& path);
     // Replaces the document with `text`.
     void setText(const QString& text);

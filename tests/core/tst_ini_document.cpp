@@ -188,6 +188,82 @@ Glue=On
         QCOMPARE(again.value(u"S", u"old"), u"café"_s);
     }
 
+    static QByteArray utf16(const QString& text, bool littleEndian) {
+        QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF);
+            const char hi = char(c.unicode() >> 8);
+            littleEndian ? bytes.append(lo).append(hi) : bytes.append(hi).append(lo);
+        }
+        return bytes;
+    }
+
+    // A file saved without a change comes back byte for byte, whatever its
+    // encoding and line ends; after a change elsewhere its values read the
+    // same. (Inputs the fuzzer found, and their UTF-16 forms.)
+    void unchangedFileSavesByteForByte_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");  // "<missing>": not there
+        QTest::newRow("a Latin-1 line") << QByteArray("[Players]\nPlayers=Caf\xE9 [127.0.0.1:8080]|\n") << u"Players"_s
+                                        << u"Players"_s << u"Café [127.0.0.1:8080]|"_s;
+        QTest::newRow("mixed line ends") << QByteArray("[Settings]\r\nShow_Log=On\nGlue=Off\r\n") << u"Settings"_s
+                                         << u"Glue"_s << u"Off"_s;
+        QTest::newRow("no final line end")
+            << QByteArray("[Settings]\nShow_Log=On") << u"Settings"_s << u"Show_Log"_s << u"On"_s;
+        QTest::newRow("a second byte-order mark")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[S]\nk=v\n[T]\nk=w\n") << u"S"_s << u"k"_s << u"<missing>"_s;
+        QTest::newRow("three byte-order marks")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[]\ne=x\n") << QString() << u"e"_s << u"<missing>"_s;
+        QTest::newRow("lone carriage returns at the end")
+            << QByteArray("[S]\nk=\"B7\"\r\r") << u"S"_s << u"k"_s << u"\"B7\"\r"_s;
+        QTest::newRow("UTF-16LE, mixed line ends, no final line end")
+            << utf16(u"[S]\r\nroom=Küche\nk=v"_s, true) << u"S"_s << u"room"_s << u"Küche"_s;
+        QTest::newRow("UTF-16BE, a second byte-order mark")
+            << utf16(u"\uFEFF[S]\r\nk=v\r\n[T]\r\nk=w\r\n"_s, false) << u"S"_s << u"k"_s << u"<missing>"_s;
+        QTest::newRow("UTF-16LE, a lone surrogate")
+            << utf16(u"[S]\nk=\xD800\n"_s, true) << u"S"_s << u"k"_s << QString(QChar(0xD800));
+    }
+    void unchangedFileSavesByteForByte() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, bytes);
+        IniDocument ini(path);
+        QCOMPARE(ini.value(section, key, u"<missing>"_s), value);
+        ini.save(path);
+        QCOMPARE(readFile(path), bytes);
+
+        ini.setValue(u"Added", u"k", u"v"_s);
+        ini.save(path);
+        const IniDocument again(path);
+        QCOMPARE(again.value(section, key, u"<missing>"_s), value);
+        QCOMPARE(again.value(u"Added", u"k"), u"v"_s);
+        QCOMPARE(again.lines().size(), ini.lines().size());
+        QVERIFY(readFile(path).startsWith(bytes));
+    }
+
+    // A UTF-16 file cut after half a code unit: lines written after its last
+    // line keep their alignment, and the cut line reads as it did.
+    void halfCodeUnitKeepsLaterLinesAligned() {
+        QTemporaryDir dir;
+        const QByteArray bytes = utf16(u"[S]\nk=v\nlast=x"_s, true) + 'y';
+        const QString path = writeFile(dir, bytes);
+        IniDocument ini(path);
+        const QString cut = ini.value(u"S", u"last");
+        QCOMPARE(cut, u"x\uFFFD"_s);
+        ini.save(path);
+        QCOMPARE(readFile(path), bytes);
+        ini.setValue(u"T", u"k", u"w"_s);
+        ini.save(path);
+        const IniDocument again(path);
+        QCOMPARE(again.value(u"S", u"last"), cut);
+        QCOMPARE(again.value(u"T", u"k"), u"w"_s);
+    }
+
     // Whatever a value holds, it reads back as that one value and adds no
     // key or section; ordinary values stay plain text in the file.
     void valuesReadBackAsThemselves_data() {

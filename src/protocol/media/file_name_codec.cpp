@@ -37,7 +37,12 @@ qsizetype utf8SequenceLength(const QByteArray& bytes, qsizetype i) {
     return overlong || surrogate || codePoint > 0x10FFFF ? 0 : length;
 }
 
-bool isCarriedByte(QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; }
+// A carried byte is a lone low surrogate: the second half of a character
+// beyond U+FFFF can have the same value, but follows its first half.
+bool isCarriedByte(const QString& text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    return c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && text[i - 1].isHighSurrogate());
+}
 
 }  // namespace
 
@@ -65,7 +70,7 @@ QByteArray encodeFileName(const QString& text) {
     bytes.reserve(text.size() * 3);
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isCarriedByte(text[i])) {
+        if (!isCarriedByte(text, i)) {
             continue;
         }
         bytes += QStringView(text).sliced(runStart, i - runStart).toUtf8();

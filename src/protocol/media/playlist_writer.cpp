@@ -381,6 +381,28 @@ void appendEntry(TPlayListBytes& out, const QString& entry, const QString& prefi
 
 }  // namespace
 
+bool playListPathStaysInside(const QString& relativePath) {
+    if (relativePath.isEmpty() || relativePath.contains(u'\r') || relativePath.contains(u'\n')) {
+        return false;
+    }
+    const QList<QStringView> parts = QStringView(relativePath).split(u'\\');
+    return !parts.first().isEmpty() && !parts.contains(u".."_s);
+}
+
+namespace {
+
+// playListPathStaysInside for a list entry, without building its relative
+// path where the entry plainly stays inside: below the folder once, not
+// starting a new root, and with no backslash, line break or "..".
+bool entryStaysInside(const QString& entry, const QString& prefix) {
+    const bool plain = entry.size() > prefix.size() && entry.startsWith(prefix) && entry.at(prefix.size()) != u'/' &&
+                       entry.indexOf(prefix, prefix.size()) < 0 && !entry.contains(u'\\') && !entry.contains(u'\r') &&
+                       !entry.contains(u'\n') && !entry.contains(u".."_s);
+    return plain || playListPathStaysInside(relativeBelow(entry, prefix));
+}
+
+}  // namespace
+
 QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind) {
     Set_Module(u"Save2PlayList"_s, 0);
     Add_Log(u"begin: ["_s + folder + u"] ["_s + fileName + u"] ["_s + QString::number(list.size()) + u']');
@@ -389,6 +411,9 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
         const bool m3u = kind == pkM3u;
         const QString prefix = Add_Last_Char(folder, u'/');
         orderEntries(list, order, prefix);
+        // An entry whose path would lead the player out of the folder, or
+        // break the file's lines, is left out.
+        list.removeIf([&prefix](const QString& entry) { return !entryStaysInside(entry, prefix); });
         // The entries' lines, a few thousand entries to a part, the parts
         // built side by side.
         const qsizetype parts = (list.size() + kEntriesPerPart - 1) / kEntriesPerPart;

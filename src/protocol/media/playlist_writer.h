@@ -22,3 +22,6 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
 // The relative path and title of one entry as the playlist writes them.
 QString playListRelativePath(const QString& entry, const QString& folder);
 QString playListTitle(const QString& relativePath);
+// Whether a relative path names a file inside the folder and fits on one
+// line: not empty, no leading "\", no ".." between backslashes, no CR or LF.
+bool playListPathStaysInside(const QString& relativePath);

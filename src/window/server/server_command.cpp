@@ -53,6 +53,14 @@ QString serverBodyText(const QByteArray& body) {
     return decoder.decode(body);
 }
 
+// A run of escaped bytes as UTF-8; an escaped U+FEFF at its start is a
+// character of the text like any other, not a byte-order mark.
+static QString escapedRunText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(bytes);
+}
+
 QString serverUrlDecode(const QString& text) {
     QString result;
     result.reserve(text.size());
@@ -65,13 +73,13 @@ QString serverUrlDecode(const QString& text) {
             continue;
         }
         if (!bytes.isEmpty()) {
-            result += QString::fromUtf8(bytes);
+            result += escapedRunText(bytes);
             bytes.clear();
         }
         result += text[i];
     }
     if (!bytes.isEmpty()) {
-        result += QString::fromUtf8(bytes);
+        result += escapedRunText(bytes);
     }
     return result;
 }

@@ -141,6 +141,32 @@ private Q_SLOTS:
         QCOMPARE(playListRelativePath(entry, folder), relative);
     }
 
+    // Linux lets a file name hold "\" and line breaks; such an entry must not
+    // point the player outside the folder, nor add lines of its own.
+    void namesThatWouldLeaveTheFolderAreLeftOut_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("goes up") << u"..\\..\\etc.mp3"_s;
+        QTest::newRow("goes up in a subfolder") << u"CD1/..\\..\\x.mp3"_s;
+        QTest::newRow("starts at the root") << u"\\x.mp3"_s;
+        QTest::newRow("line feed") << u"a.mp3\nFile9=..\\x.mp3"_s;
+        QTest::newRow("carriage return") << u"a\r.mp3"_s;
+    }
+    void namesThatWouldLeaveTheFolderAreLeftOut() {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QStringList list = entries(dir.path(), {u"b.mp3"_s, name, u"c\\d.mp3"_s});
+        const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        QCOMPARE(media_tree::readAll(written), QByteArray("\xEF\xBB\xBF[playlist]\r\n"
+                                                          "File1=b.mp3\r\nTitle1=b\r\n"
+                                                          "File2=c\\d.mp3\r\nTitle2=c\\d\r\n"
+                                                          "NumberOfEntries=2\r\nVersion=2\r\n"));
+        QVERIFY(!playListPathStaysInside(playListRelativePath(dir.path() + u'/' + name, dir.path())));
+
+        QStringList only = entries(dir.path(), {name});
+        QVERIFY(Save2PlayList(only, dir.path(), u"QARN.m3u"_s, poSorted, pkM3u).isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath(u"QARN.m3u"_s)));
+    }
+
     void sortIgnoresCaseShuffleKeepsEveryEntry() {
         QTemporaryDir dir;
         const QStringList names = {u"c.mp3"_s, u"B.mp3"_s, u"a.mp3"_s, u"D.mp3"_s, u"e.mp3"_s, u"F.mp3"_s};
@@ -200,13 +226,17 @@ private Q_SLOTS:
         std::stable_sort(order.begin(), order.end(),
                          [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
         QByteArray expected = "\xEF\xBB\xBF[playlist]\r\n";
+        qsizetype kept = 0;
         for (size_t k = 0; k < order.size(); ++k) {
             const QString relative = playListRelativePath(names[order[k]], dir.path());
-            const QByteArray number = QByteArray::number(qsizetype(k) + 1);
+            if (!playListPathStaysInside(relative)) {
+                continue;
+            }
+            const QByteArray number = QByteArray::number(++kept);
             expected += "File" + number + '=' + encodeFileName(relative) + "\r\nTitle" + number + '=' +
                         encodeFileName(playListTitle(relative)) + "\r\n";
         }
-        expected += "NumberOfEntries=" + QByteArray::number(names.size()) + "\r\nVersion=2\r\n";
+        expected += "NumberOfEntries=" + QByteArray::number(kept) + "\r\nVersion=2\r\n";
 
         QStringList list = names;
         const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
@@ -222,9 +252,18 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    void namesKeepTheirBytes_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("punctuation, UTF-8 and a stray byte")
+            << QByteArray("It's \"A\" #1 & 100% \xD0\xA4\xC3\xBC \xFF.mp3");
+        // A character beyond the first 65536 whose second half looks like a
+        // carried byte (U+1F480), next to a real one.
+        QTest::newRow("four-byte characters") << QByteArray("\xF0\x9F\x92\x80\xF3\x9C\xA3\x9B\xFF.mp3");
+    }
     void namesKeepTheirBytes() {
+        QFETCH(QByteArray, name);
         QTemporaryDir dir;
-        const QByteArray name = "It's \"A\" #1 & 100% \xD0\xA4\xC3\xBC \xFF.mp3";
+        QCOMPARE(encodeFileName(decodeFileName(name)), name);
         QStringList list{dir.path() + u'/' + decodeFileName(name)};
         const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
         const QByteArray stem = name.chopped(4);

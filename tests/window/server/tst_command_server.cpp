@@ -137,6 +137,9 @@ private Q_SLOTS:
         QTest::newRow("invalid percent escapes")
             << QByteArray("TEXT") << QByteArray("<action>STOP</action><path>%zz%4%</path>")
             << QStringList{u"pad:A_Stop"_s} << QStringList{u"CommandGet: Received: action [STOP] path [%zz%4%] "_s};
+        QTest::newRow("escaped U+FEFF is a character")
+            << QByteArray("TEXT") << QByteArray("<action>STOP</action><path>%EF%BB%BFa</path>")
+            << QStringList{u"pad:A_Stop"_s} << QStringList{u"CommandGet: Received: action [STOP] path [\uFEFFa] "_s};
         QTest::newRow("invalid UTF-8") << QByteArray("TEXT")
                                        << QByteArray("<action>STOP</action><path>%C3%28\xff</path>")
                                        << QStringList{u"pad:A_Stop"_s}
