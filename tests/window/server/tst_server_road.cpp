@@ -21,6 +21,7 @@
 #include "switch_button.h"
 #include "transport.h"
 #include "url_codec.h"
+#include "window_commands.h"
 
 #include <QTcpServer>
 #include <QTimer>
@@ -221,7 +222,7 @@ private Q_SLOTS:
     void playWithSharePath() {
         start(zidooEntry());
         QStringList opened;
-        m_window->setMediaPlay([&opened](const QString& path) { opened << path; });
+        m_window->serverCommands()->setMediaPlay([&opened](const QString& path) { opened << path; });
         const auto client = exchange(port(), command(u"<action>PLAY</action><path>\\\\NAS\\Films\\a.mkv</path>"_s));
         QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
         QTRY_COMPARE(opened, QStringList{u"//NAS/Films/a.mkv"_s});
