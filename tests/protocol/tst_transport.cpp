@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 using emulator::CannedAnswer;
@@ -18,6 +19,11 @@ using emulator::PlayerEmulator;
 namespace {
 
 constexpr int kWait = 15000;  // generous: the tests also run under sanitizers, in parallel
+
+qint64 steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QByteArray getLine(const QByteArray& target) { return "GET " + target + " HTTP/1.1"; }
 
@@ -227,7 +233,7 @@ private Q_SLOTS:
         // Only the player that never answers is ended by the time-out; every
         // other fault must end the request by itself, so there the time-out
         // lies far beyond the wait and cannot win on a slow machine.
-        const int timeoutMs = kind == int(Fault::NoAnswer) ? 1000 : 10 * kWait;
+        const int timeoutMs = kind == int(Fault::NoAnswer) ? 250 : 10 * kWait;
         TRequestLimits limits;
         limits.commandTimeoutMs = timeoutMs;
         limits.probeTimeoutMs = timeoutMs;
@@ -424,34 +430,35 @@ private Q_SLOTS:
         QCOMPARE(m_player->requestCount(), 0);
     }
 
-    // No more than the bound at once; the rest wait.
+    // No more than the bound at once; the rest wait. Against a player that
+    // never answers only a time-out makes room, so the third request cannot
+    // reach the player before one time-out from the start, nor the fifth
+    // before two.
     void requestsInFlightAreBounded() {
         TRequestLimits limits;
         limits.maxCommandsInFlight = 2;
-        limits.commandTimeoutMs = 1500;
+        limits.commandTimeoutMs = 200;
         ScopedLimits bounded(limits);
         Fault fault;
         fault.kind = Fault::NoAnswer;
         m_player->setFault(fault);
-        QElapsedTimer elapsed;
-        elapsed.start();
+        const qint64 startNs = steadyNow();
         for (int i = 0; i < 5; ++i) {
             ThSend(m_address, u"/n"_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
         }
         QCOMPARE(pendingRequestCount(), 5);
-        QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 2, kWait);
-        QTest::qWait(200);
-        // Read before the clock: if the clock then still shows no time-out,
-        // none had made room when these were read. A slower run just comes
-        // too late to look.
-        QList<QByteArray> lines = m_player->requestLines();
-        if (elapsed.elapsed() < limits.commandTimeoutMs - 100) {
-            std::sort(lines.begin(), lines.end());
-            QCOMPARE(lines, QList<QByteArray>({getLine("/n0"), getLine("/n1")}));  // nothing has made room yet
-        }
-        m_player->clearFault();
         waitIdle();
-        lines = m_player->requestLines();
+        QList<emulator::RecordedRequest> requests = m_player->requests();
+        QCOMPARE(requests.size(), 5);
+        std::sort(requests.begin(), requests.end(),
+                  [](const auto& a, const auto& b) { return a.receivedNs < b.receivedNs; });
+        // Qt's coarse timers may fire up to 5 % early.
+        const qint64 roundNs = qint64(limits.commandTimeoutMs) * 950'000;
+        QVERIFY2(requests[2].receivedNs - startNs >= roundNs,
+                 qPrintable(QString::number(requests[2].receivedNs - startNs)));
+        QVERIFY2(requests[4].receivedNs - startNs >= 2 * roundNs,
+                 qPrintable(QString::number(requests[4].receivedNs - startNs)));
+        QList<QByteArray> lines = m_player->requestLines();
         std::sort(lines.begin(), lines.end());
         QCOMPARE(lines,
                  QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2"), getLine("/n3"), getLine("/n4")}));
@@ -494,7 +501,7 @@ private Q_SLOTS:
     void probesHaveTheirOwnQueue() {
         TRequestLimits limits;
         limits.maxProbesInFlight = 1;
-        limits.probeTimeoutMs = 1000;
+        limits.probeTimeoutMs = 500;
         ScopedLimits bounded(limits);
         PlayerEmulator silent(emulator::Family::Zidoo);
         QVERIFY(silent.listen());

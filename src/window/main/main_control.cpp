@@ -373,7 +373,3 @@ QString TF_Main_Control::App_Caption() {
     Set_Module(u"App_Caption"_s, 2413);
     return Main_Settings.b_Version_Vixu ? u"QARN VIXU"_s : u"QARN"_s;
 }
-
-void TF_Main_Control::setMediaPlay(std::function<void(const QString& path)> mediaPlay) {
-    m_serverCommands->setMediaPlay(std::move(mediaPlay));
-}

@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
 
 class ControlPad;
@@ -72,8 +71,8 @@ public:
     // The built-in HTTP server and the status push to the companion program.
     TCommandServer* commandServer() const { return m_server; }
     TStatusPush* statusPush() const { return m_push; }
-    // The media open that a server command "PLAY" with a path runs.
-    void setMediaPlay(std::function<void(const QString& path)> mediaPlay);
+    // What the server's commands do on the window (its "PLAY" runs the media open).
+    TWindowCommands* serverCommands() const { return m_serverCommands.get(); }
 
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;

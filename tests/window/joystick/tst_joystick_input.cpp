@@ -3,6 +3,7 @@
 // service with virtual pads, read by hand at moments of a clock moved by
 // hand; the stick rules with exact positions straight into iJS.
 
+#include "../window_fixture.h"
 #include "joystick_input.h"
 #include "log_router.h"
 #include "sdl_joystick.h"
@@ -45,6 +46,7 @@ class TestJoystickInput : public QObject {
     Q_OBJECT
 
     std::unique_ptr<fixture::SdlJoysticks> m_sdl;
+    std::optional<fixture::ScopedWindowTimings> m_timings;
     std::unique_ptr<JoystickInput> m_input;
     platform::SdlJoystick* m_joystick = nullptr;
     std::unique_ptr<QSignalSpy> m_executed;
@@ -84,6 +86,11 @@ class TestJoystickInput : public QObject {
 
 private Q_SLOTS:
     void init() {
+        // A command waits 20 ms instead of 150: the clock of the reports is
+        // moved by hand, so only the wait for the timer's turn gets shorter.
+        TWindowTimings timings = windowTimings();
+        timings.keyPressOnMs = 20;
+        m_timings.emplace(timings);
         m_sdl = std::make_unique<fixture::SdlJoysticks>();
         QVERIFY(m_sdl->up());
         if (fixture::SdlJoysticks::devices() > 0) {
@@ -101,6 +108,7 @@ private Q_SLOTS:
         Set_Log_Sink({});
         m_log.clear();
         m_sdl.reset();
+        m_timings.reset();
     }
 
     // Switched on with a pad: logged with the joystick's number, the setting

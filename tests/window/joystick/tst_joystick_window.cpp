@@ -25,6 +25,7 @@ class TestJoystickWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<fixture::TempHome> m_home;
+    std::optional<fixture::ScopedWindowTimings> m_timings;
     std::unique_ptr<fixture::SdlJoysticks> m_sdl;
     std::unique_ptr<TF_Main_Control> m_window;
     platform::SdlJoystick* m_service = nullptr;
@@ -66,6 +67,11 @@ private Q_SLOTS:
         if (fixture::SdlJoysticks::devices() > 0) {
             QSKIP("a joystick is plugged into this machine");
         }
+        // The server start, a switch's revert and a joystick command's wait
+        // are short; the press burst keeps its length.
+        TWindowTimings timings = fixture::shortWindowTimings();
+        timings.keyPressOnMs = 30;
+        m_timings.emplace(timings);
         m_home = std::make_unique<fixture::TempHome>();
         m_ini = fixture::placeProgram(*m_home, u"someone"_s);
         m_manual = true;
@@ -87,6 +93,7 @@ private Q_SLOTS:
         m_log.clear();
         m_sdl.reset();
         m_home.reset();
+        m_timings.reset();
     }
 
     // Without a pad the switch fails, and 100 ms later it is off again and
@@ -129,7 +136,7 @@ private Q_SLOTS:
         PadButton* up = child<PadButton>(m_window.get(), u"scB_Up"_s);
         // A burst long enough that no stall of the machine can end it before
         // the test has looked.
-        timer(u"T_KeyPressOff"_s)->setInterval(1000);
+        timer(u"T_KeyPressOff"_s)->setInterval(500);
         pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
         poll();
         for (int round = 1; round <= 3; ++round) {

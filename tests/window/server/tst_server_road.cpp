@@ -21,6 +21,7 @@
 #include "switch_button.h"
 #include "transport.h"
 #include "url_codec.h"
+#include "window_commands.h"
 
 #include <QTcpServer>
 #include <QTimer>
@@ -79,6 +80,7 @@ class TestServerRoad : public QObject {
     Q_OBJECT
 
     std::unique_ptr<fixture::TempHome> m_home;
+    std::optional<fixture::ScopedWindowTimings> m_timings;
     std::unique_ptr<PlayerEmulator> m_dune;
     std::unique_ptr<PlayerEmulator> m_zidoo;
     std::unique_ptr<PlayerEmulator> m_companion;
@@ -141,10 +143,13 @@ private Q_SLOTS:
 
     void init() {
         m_home = std::make_unique<fixture::TempHome>();
+        // The server starts 50 ms after the showing; the status push keeps
+        // its 50 ms, which the burst test measures.
+        m_timings.emplace(fixture::shortWindowTimings());
         m_ini = fixture::placeProgram(*m_home, u"someone"_s);
         m_requestLimits = requestLimits();
         TRequestLimits shortLimits = m_requestLimits;
-        shortLimits.commandTimeoutMs = 1000;  // a silenced player's polls end soon
+        shortLimits.commandTimeoutMs = 500;  // a silenced player's polls end soon
         setRequestLimits(shortLimits);
         m_serverLimits = serverLimits();
         m_log.clear();
@@ -176,6 +181,7 @@ private Q_SLOTS:
         m_zidoo.reset();
         m_companion.reset();
         m_home.reset();
+        m_timings.reset();
     }
 
     // The server starts on the local address once the window shows, and the
@@ -216,7 +222,7 @@ private Q_SLOTS:
     void playWithSharePath() {
         start(zidooEntry());
         QStringList opened;
-        m_window->setMediaPlay([&opened](const QString& path) { opened << path; });
+        m_window->serverCommands()->setMediaPlay([&opened](const QString& path) { opened << path; });
         const auto client = exchange(port(), command(u"<action>PLAY</action><path>\\\\NAS\\Films\\a.mkv</path>"_s));
         QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
         QTRY_COMPARE(opened, QStringList{u"//NAS/Films/a.mkv"_s});
