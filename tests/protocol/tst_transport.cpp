@@ -224,11 +224,11 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(int, route);
         QFETCH(QString, message);
+        // Only the player that never answers is ended by the time-out; every
+        // other fault must end the request by itself, so there the time-out
+        // lies far beyond the wait and cannot win on a slow machine.
+        const int timeoutMs = kind == int(Fault::NoAnswer) ? 1000 : 10 * kWait;
         TRequestLimits limits;
-        // Short, so that a player that never answers ends soon; but an answer
-        // past the size bound must meet the bound before the clock, also in a
-        // slow (sanitizer) build under load.
-        const int timeoutMs = kind == int(Fault::GarbageBody) ? kWait : 1000;
         limits.commandTimeoutMs = timeoutMs;
         limits.probeTimeoutMs = timeoutMs;
         std::optional<ScopedLimits> shortTimeouts(limits);
@@ -441,12 +441,14 @@ private Q_SLOTS:
         QCOMPARE(pendingRequestCount(), 5);
         QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 2, kWait);
         QTest::qWait(200);
-        if (elapsed.elapsed() < limits.commandTimeoutMs - 100) {
-            QCOMPARE(m_player->requestCount(), 2);  // nothing has timed out to make room yet
-        }
+        // Read before the clock: if the clock then still shows no time-out,
+        // none had made room when these were read. A slower run just comes
+        // too late to look.
         QList<QByteArray> lines = m_player->requestLines();
-        std::sort(lines.begin(), lines.end());
-        QCOMPARE(lines, QList<QByteArray>({getLine("/n0"), getLine("/n1")}));
+        if (elapsed.elapsed() < limits.commandTimeoutMs - 100) {
+            std::sort(lines.begin(), lines.end());
+            QCOMPARE(lines, QList<QByteArray>({getLine("/n0"), getLine("/n1")}));  // nothing has made room yet
+        }
         m_player->clearFault();
         waitIdle();
         lines = m_player->requestLines();

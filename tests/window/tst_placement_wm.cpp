@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QWidget>
 
 #include <memory>
@@ -22,6 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const STWhatSave kWhat = TWhatSave::size | TWhatSave::location | TWhatSave::state;
+const QByteArray kWmReady = "qarn-window-manager-ready";
 
 // An X server and a window manager of our own for the life of the test.
 class XSession {
@@ -37,28 +37,33 @@ public:
         m_server.start(xvfb,
                        {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
         m_server.waitForStarted(10000);
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(60000);  // for a readable failure only
         while (!m_server.canReadLine() && m_server.state() == QProcess::Running && !deadline.hasExpired()) {
             m_server.waitForReadyRead(100);
         }
         const QByteArray number = m_server.readLine().trimmed();
         if (number.isEmpty()) {
-            m_missing = u"Xvfb did not start: "_s + QString::fromLocal8Bit(m_server.readAllStandardError());
+            m_failure = u"Xvfb did not start: "_s + QString::fromLocal8Bit(m_server.readAllStandardError());
             return false;
         }
         m_display = u':' + QString::fromLatin1(number);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DISPLAY"_s, m_display);
         m_wm.setProcessEnvironment(env);
-        m_wm.setStandardOutputFile(QProcess::nullDevice());
         m_wm.setStandardErrorFile(QProcess::nullDevice());
-        m_wm.start(wm, {});
-        // The window manager is there once it names itself on the root window.
-        while (!rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id") && !deadline.hasExpired()) {
-            QThread::msleep(50);
+        // The window manager names itself on the root window long before it
+        // takes windows in: a window mapped in between may wait unmanaged.
+        // Its start-up command runs once it manages windows; that command
+        // says so on the window manager's own output, which we read.
+        m_wm.start(wm, {u"--startup"_s, u"echo "_s + QString::fromLatin1(kWmReady)});
+        while (!m_wmReady && m_wm.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            m_wm.waitForReadyRead(100);
+            while (m_wm.canReadLine()) {
+                m_wmReady = m_wmReady || m_wm.readLine().trimmed() == kWmReady;
+            }
         }
-        if (!rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id")) {
-            m_missing = u"openbox did not start"_s;
+        if (!m_wmReady) {
+            m_failure = u"openbox did not start"_s;
             return false;
         }
         qputenv("DISPLAY", m_display.toLocal8Bit());
@@ -76,6 +81,7 @@ public:
         }
     }
     QString missing() const { return m_missing; }
+    QString failure() const { return m_failure; }
 
     QByteArray property(const QStringList& where, const char* name) const {
         QProcess xprop;
@@ -86,7 +92,6 @@ public:
         xprop.waitForFinished(10000);
         return xprop.readAllStandardOutput();
     }
-    QByteArray rootProperty(const char* name) const { return property({u"-root"_s}, name); }
     // "Iconic" or "Normal": the window manager's word on the window.
     QByteArray wmState(const QWidget& widget) const {
         const QByteArray text = property({u"-id"_s, QString::number(widget.winId())}, "WM_STATE");
@@ -98,6 +103,8 @@ private:
     QProcess m_wm;
     QString m_display;
     QString m_missing;
+    QString m_failure;
+    bool m_wmReady = false;
 };
 
 XSession* g_session = nullptr;
@@ -115,6 +122,8 @@ private Q_SLOTS:
         if (!g_session->missing().isEmpty()) {
             QSKIP(qPrintable(g_session->missing()));
         }
+        // Installed but not running is a fault, not a reason to skip.
+        QVERIFY2(g_session->failure().isEmpty(), qPrintable(g_session->failure()));
     }
 
     // Closed in a state, the window comes back in it, its frame where it was,

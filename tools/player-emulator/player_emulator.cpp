@@ -11,7 +11,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -31,20 +33,49 @@ struct PlayerEmulator::Connection {
     bool answered = false;
 };
 
-QByteArray garbageBytes(qint64 count) {
+QByteArray GarbageStream::next(qint64 count) {
     QByteArray bytes(count, Qt::Uninitialized);
-    quint32 state = 0x2545F491u;
+    char* out = bytes.data();
     for (qint64 i = 0; i < count; ++i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        bytes[i] = char(state & 0xFF);
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        out[i] = char(m_state & 0xFF);
     }
-    if (count > 0) {
-        bytes[0] = '\x7F';  // never "HTTP/"
+    if (!m_started && count > 0) {
+        out[0] = '\x7F';  // never "HTTP/"
     }
+    m_started = m_started || count > 0;
     return bytes;
 }
+
+namespace {
+
+// Sends `count` bytes of garbage a chunk at a time as the socket drains, then
+// closes. What was written before (a head) leaves at once rather than after
+// the whole body has been made, and a client that gives up ends the stream.
+constexpr qint64 kGarbageChunk = 64 * 1024;
+
+void streamGarbage(QTcpSocket* socket, qint64 count) {
+    auto stream = std::make_shared<GarbageStream>();
+    auto left = std::make_shared<qint64>(count);
+    auto feed = [socket, stream, left]() {
+        if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > kGarbageChunk) {
+            return;
+        }
+        if (*left == 0) {
+            socket->disconnectFromHost();
+            return;
+        }
+        const qint64 size = std::min(kGarbageChunk, *left);
+        *left -= size;
+        socket->write(stream->next(size));
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
+}
+
+}  // namespace
 
 std::unique_ptr<Device> PlayerEmulator::makeDevice(Family family) {
     switch (family) {
@@ -188,12 +219,12 @@ void PlayerEmulator::respond(QTcpSocket* socket, const RecordedRequest& request,
                 answerNormally(socket, request, true);
                 return;
             case Fault::Garbage:
-                socket->write(garbageBytes(fault.garbageBytes));
-                break;
+                streamGarbage(socket, fault.garbageBytes);
+                return;
             case Fault::GarbageBody:
                 socket->write(httpAnswerHead(200, "text/plain", fault.garbageBytes));
-                socket->write(garbageBytes(fault.garbageBytes));
-                break;
+                streamGarbage(socket, fault.garbageBytes);
+                return;
             case Fault::NoAnswer:
                 return;
         }

@@ -109,7 +109,14 @@ private:
     std::optional<CannedAnswer> m_canned;
 };
 
-// Bytes that no HTTP client takes for an answer.
-QByteArray garbageBytes(qint64 count);
+// Bytes that no HTTP client takes for an answer, made a piece at a time.
+class GarbageStream {
+public:
+    QByteArray next(qint64 count);
+
+private:
+    quint32 m_state = 0x2545F491u;
+    bool m_started = false;
+};
 
 }  // namespace emulator

@@ -320,16 +320,23 @@ private Q_SLOTS:
         QVERIFY(m_log.contains(u"Error: [5035] "_s));
         QVERIFY(!pushTimer()->isActive());
 
-        const qint64 firstNs = steadyNow();
+        // Handling an answer lets events through, so a machine that stalls
+        // for the timer's 50 ms between two answers lets it run out in the
+        // middle. Each run-out is a push of its own; counted, the burst ends
+        // in exactly one push more, however slow the machine.
+        int runOuts = 0;
+        const QMetaObject::Connection counting =
+            connect(pushTimer(), &QTimer::timeout, this, [&runOuts]() { ++runOuts; });
         answer(good);
         answer(good);
         const qint64 thirdNs = steadyNow();  // the third answer restarts the timer after this
         answer(good);
-        QVERIFY(steadyNow() - firstNs < 40'000'000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_companion->requestCount(), before + 1, kWait);
+        const int pushes = runOuts + 1;
+        disconnect(counting);
+        QTRY_COMPARE_WITH_TIMEOUT(m_companion->requestCount(), before + pushes, kWait);
         QTRY_VERIFY(!pushTimer()->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(m_log.filter(u"/?TEXT]"_s).size() == before + 1, kWait);
-        QCOMPARE(m_companion->requestCount(), before + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log.filter(u"/?TEXT]"_s).size() == before + pushes, kWait);
+        QCOMPARE(m_companion->requestCount(), before + pushes);
         // Qt's coarse timers may fire up to 5 % early.
         QVERIFY(m_companion->requests().last().receivedNs - thirdNs >= 47'000'000);
     }
