@@ -152,16 +152,25 @@ void SettingsHandlers::T_Check_BoxTimer() {
 }
 
 void SettingsHandlers::scCB_StyleChange() {
+    // A settings file that cannot be written is reported, but does not keep
+    // the user's pick from showing.
+    const auto trySave = [this]() {
+        try {
+            savePlacement();
+        } catch (const std::exception& e) {
+            ApplicationEventsException(&e);
+        }
+    };
     try {
         m_poll->stop();
-        savePlacement();
+        trySave();
         const QString name = m_tab->scCB_Style->currentText();
         if (!Apply_Theme(name)) {
             throw std::invalid_argument("Style not found: " + name.toStdString());
         }
         Settings.s_ActiveStyle = name;
         Set_Style();
-        savePlacement();
+        trySave();
     } catch (const std::exception& e) {
         ApplicationEventsException(&e);
     }
