@@ -291,13 +291,13 @@ void TF_Main_Control::resizeEvent(QResizeEvent* event) {
 
 void TF_Main_Control::FormActivate() {
     Set_Module(u"FormActivate"_s, 0);
-    m_commands->Enable_Action(true);
+    m_commands->windowActivationChanged(true);
     processPendingMessages();
 }
 
 void TF_Main_Control::FormDeactivate() {
     Set_Module(u"FormDeactivate"_s, 1818);
-    m_commands->Enable_Action(false);
+    m_commands->windowActivationChanged(false);
     processPendingMessages();
 }
 

@@ -118,6 +118,14 @@ void PadCommands::createActions(QWidget* host) {
     for (const char16_t* name : Keyboard_Actions()) {
         m_keyboardActions << action(QString::fromUtf16(name));
     }
+    // The function keys and the Ctrl, Alt and Shift combinations work in every
+    // window of the program (the log window too); the plain keys of the
+    // keyboard-bound actions only while the main window is active.
+    for (QAction* command : std::as_const(m_actions)) {
+        if (!m_keyboardActions.contains(command)) {
+            command->setShortcutContext(Qt::ApplicationShortcut);
+        }
+    }
 }
 
 void PadCommands::bindAction(QAction* action, const QString& buttonName) {
@@ -225,6 +233,12 @@ void PadCommands::A_Edit_TextExecute(QAction* Sender) {
 void PadCommands::A_Enter_TextExecute(QAction*) { sendCommand(A_Edit_Text, cmSetText, m_pad->scGPE_Text->text()); }
 
 void PadCommands::A_Esc_TextExecute(QAction*) { Q_EMIT textModeRequested(tmClose); }
+
+void PadCommands::windowActivationChanged(bool active) {
+    // An open text panel keeps its keys when the window comes back: Ok and
+    // Cancel stay usable and Esc never reaches the player as Return.
+    Enable_Action(active && m_pad->scP_Edit_Text->isHidden());
+}
 
 void PadCommands::Enable_Action(bool on) {
     Set_Module(u"Enable_Action"_s, 0);

@@ -45,6 +45,9 @@ public:
     // The keyboard's actions follow the window's activation; the text panel's
     // two take the other side.
     void Enable_Action(bool on);
+    // The window gained or lost the focus: the keyboard's actions follow,
+    // unless the text panel is open.
+    void windowActivationChanged(bool active);
 
     // The road of a pad command; the joystick and the built-in server come in
     // here too.
