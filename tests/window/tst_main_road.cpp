@@ -16,9 +16,12 @@
 #include "transport.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 
 #include <limits>
 
@@ -38,6 +41,7 @@ const QByteArray kDown = "ir_code=E916BF00";
 const QByteArray kRecord = "ir_code=9F60BF00";
 const QByteArray kDigit5 = "ir_code=F00FBF00";
 const QByteArray kPower = "ir_code=BC43BF00";
+const QByteArray kReturn = "ir_code=FB04BF00";
 
 int requests(const PlayerEmulator& player, const QByteArray& part) {
     int count = 0;
@@ -274,6 +278,79 @@ private Q_SLOTS:
         QCOMPARE(requests(*m_dune, "cmd=set_text&text=Gr%C3%BC%C3%9Fe"), 1);
         QCOMPARE(m_dune->dune().text, u"Grüße"_s);
         QCOMPARE(Main_Settings.n_Interval_Refresh, 2000U);
+    }
+
+    // After the text panel has been open and a visit to the Settings tab,
+    // no hidden control holds the keys: the pad's keys still run their
+    // actions. A key goes where the keyboard sends it, to the focus.
+    void keysAfterTextEntry_data() {
+        QTest::addColumn<QString>("visit");
+        QTest::newRow("pick a player") << u"pick a player"_s;
+        QTest::newRow("TV UI screen") << u"TV UI screen"_s;
+    }
+    void keysAfterTextEntry() {
+        QFETCH(QString, visit);
+        start(duneEntry());
+        const auto type = [this](Qt::Key key) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : m_window.get(), key);
+        };
+        QWidget* panel = child(m_window.get(), u"scP_Edit_Text"_s);
+        type(Qt::Key_F2);
+        QVERIFY(panel->isVisible());
+        QTRY_VERIFY(m_window->pad()->scGPE_Text->hasFocus());
+        type(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isHidden(), kWait);
+
+        auto* tabs = child<QTabWidget>(m_window.get(), u"scGPPC_Main"_s);
+        tabs->setCurrentIndex(1);
+        if (visit == u"pick a player") {
+            auto* players = child<QComboBox>(m_window.get(), u"scCB_Player"_s);
+            QSignalSpy picked(players, &QComboBox::activated);
+            QTest::mouseClick(players, Qt::LeftButton);
+            QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+            type(Qt::Key_Return);
+            QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+            QCOMPARE(picked.count(), 1);
+        } else {
+            QTest::mouseClick(child<QPushButton>(m_window.get(), u"scGPB_TV_UI"_s), Qt::LeftButton);
+        }
+        tabs->setCurrentIndex(0);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus == nullptr || focus->isVisible(), qPrintable(focus->objectName()));
+
+        const std::pair<Qt::Key, const char16_t*> keys[] = {{Qt::Key_P, u"A_Play"},       {Qt::Key_Space, u"A_Pause"},
+                                                            {Qt::Key_Left, u"A_Left"},    {Qt::Key_Right, u"A_Right"},
+                                                            {Qt::Key_M, u"A_Mute_M"},     {Qt::Key_Minus, u"A_V_MINUS"},
+                                                            {Qt::Key_Equal, u"A_V_PLUS"}, {Qt::Key_Up, u"A_Up"}};
+        for (const auto& [key, name] : keys) {
+            QSignalSpy triggered(m_window->action(QString::fromUtf16(name)), &QAction::triggered);
+            type(key);
+            QVERIFY2(triggered.count() == 1, qPrintable(QString::fromUtf16(name)));
+        }
+    }
+
+    // Esc while the player list is open closes the list; nothing reaches
+    // the player.
+    void escClosesThePlayerList() {
+        start(duneEntry());
+        child<QTabWidget>(m_window.get(), u"scGPPC_Main"_s)->setCurrentIndex(1);
+        auto* players = child<QComboBox>(m_window.get(), u"scCB_Player"_s);
+        QSignalSpy returns(m_window->action(u"A_Return"_s), &QAction::triggered);
+        QTest::mouseClick(players, Qt::LeftButton);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(returns.count(), 0);
+        QCOMPARE(Settings.s_ActivePlayer, duneEntry());
+        // With the list shut, Esc is the pad's Return again: the one Return
+        // that arrives is this one.
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_window.get(),
+                        Qt::Key_Escape);
+        QCOMPARE(returns.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kReturn), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, kReturn), 1);
     }
 
     // Releases of the slider within 500 ms send once, with the last value.
