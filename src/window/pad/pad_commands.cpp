@@ -118,14 +118,19 @@ void PadCommands::createActions(QWidget* host) {
     for (const char16_t* name : Keyboard_Actions()) {
         m_keyboardActions << action(QString::fromUtf16(name));
     }
-    // The function keys and the Ctrl, Alt and Shift combinations work in every
-    // window of the program (the log window too); the plain keys of the
-    // keyboard-bound actions only while the main window is active.
-    for (QAction* command : std::as_const(m_actions)) {
-        if (!m_keyboardActions.contains(command)) {
-            command->setShortcutContext(Qt::ApplicationShortcut);
+    for (const TActionRow& row : Action_Rows()) {
+        QAction* command = action(QString::fromUtf16(row.name));
+        if (!command->shortcuts().isEmpty() && !m_keyboardActions.contains(command)) {
+            m_sharedShortcuts << command;
         }
     }
+}
+
+void PadCommands::shareShortcutsWith(QWidget* window) {
+    // Their keys work while that window has the focus too (as a window's
+    // shortcuts, so that an open drop-down list still keeps its keys); the
+    // plain keys of the keyboard-bound actions stay with the main window.
+    window->addActions(m_sharedShortcuts);
 }
 
 void PadCommands::bindAction(QAction* action, const QString& buttonName) {

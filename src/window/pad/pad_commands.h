@@ -40,6 +40,9 @@ public:
     // Sends command `nCommand` on behalf of `sender` (its help keyword).
     void sendCommand(QAction* sender, int nCommand, const QString& sParam = {}, int nThread = smThreaded);
 
+    // The function keys and the Ctrl, Alt and Shift combinations of the
+    // actions outside the keyboard-bound ones work in `window` too.
+    void shareShortcutsWith(QWidget* window);
     // The media keys and plus and minus, added at the first showing.
     void addShowShortcuts();
     // The keyboard's actions follow the window's activation; the text panel's
@@ -95,5 +98,6 @@ private:
     QHash<QString, QAction*> m_actions;
     QAction* m_digits[10] = {};
     QList<QAction*> m_keyboardActions;
+    QList<QAction*> m_sharedShortcuts;
     TSendTargets m_targets;
 };

@@ -83,6 +83,7 @@ void SettingsHandlers::savePlacement() { WinRestorer->Save(m_placement, kWhatSav
 void SettingsHandlers::scGPS_Show_LogChangeState(bool on) {
     if (F_Log == nullptr) {
         new TF_Log(m_window);  // lives as long as the main window
+        m_commands->shareShortcutsWith(F_Log);
         connect(F_Log, &TF_Log::closed, m_tab->scGPS_Show_Log, [this]() { m_tab->scGPS_Show_Log->setChecked(false); });
         connect(F_Log, &TF_Log::placementChanged, m_layout, &WindowLayout::MoveMessage);
     }
