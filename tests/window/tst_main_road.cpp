@@ -15,6 +15,7 @@
 #include "status_panels.h"
 #include "transport.h"
 #include "window_fixture.h"
+#include "zidoo_device.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -223,20 +224,55 @@ private Q_SLOTS:
         QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
     }
 
-    // A Zappiti answer carries no position: the seek bar and the positions
-    // keep what the Dune HD player before it left.
-    void zappitiLeavesThePositions() {
-        duneIsPlaying();
+    // Switching players forgets what the previous one reported: its title,
+    // time, play state and volume go at once, and then the new player's
+    // answers show.
+    void switchingPlayersForgetsThePrevious_data() {
+        QTest::addColumn<int>("ctrlDigit");  // Dune, Spare A, Spare B, Zappiti, Zidoo
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("playback");
+        QTest::newRow("Dune HD to Zappiti") << 4 << QString() << QString();
+        QTest::newRow("Dune HD to Zidoo playing a song") << 5 << u"Song.mp3"_s << u"playing"_s;
+    }
+    void switchingPlayersForgetsThePrevious() {
+        QFETCH(int, ctrlDigit);
+        QFETCH(QString, title);
+        QFETCH(QString, playback);
+        m_zidoo->device().setClock([this]() { return m_now; });
+        m_zidoo->zidoo().openFile(u"/mnt/music/Song.mp3"_s);
+        duneIsPlaying();  // both 30 s in
         start(duneEntry(), {}, {u"Spare A"_s, u"Spare B"_s});
+        auto* volume = child<QSlider>(m_window.get(), u"scTB_Volume"_s);
         QTRY_COMPARE_WITH_TIMEOUT(track()->text(), u"00:30 of 02:00"_s, kWait);
-        QTest::keyClick(m_window.get(), Qt::Key_4, Qt::ControlModifier);  // Dune, A, B, Zappiti, Zidoo
-        QCOMPARE(Settings.s_ActivePlayer, zappitiEntry());
-        QTRY_VERIFY_WITH_TIMEOUT(requests(*m_zappiti, "/zpt?q=status") >= 2, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(Main_Settings.s_Player_State, u"navigator"_s, kWait);
-        QCOMPARE(Main_Settings.n_PosCurr, 30);
-        QCOMPARE(Main_Settings.n_PosMaxVal, 120);
-        QCOMPARE(track()->text(), u"00:30 of 02:00"_s);
-        QCOMPARE(track()->value(), 25);
+        QCOMPARE(statusBar()->panelText(0), u"Film"_s);
+        QCOMPARE(statusBar()->panelText(2), u"playing"_s);
+        QCOMPARE(volume->value(), 50);
+
+        QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + ctrlDigit), Qt::ControlModifier);
+        QCOMPARE(Settings.s_ActivePlayer, ctrlDigit == 4 ? zappitiEntry() : zidooEntry());
+        QCOMPARE(track()->text(), QString());
+        QCOMPARE(track()->value(), 0);
+        QCOMPARE(statusBar()->panelText(0), QString());
+        QCOMPARE(statusBar()->panelText(2), QString());
+        QCOMPARE(volume->value(), 0);
+        QVERIFY(Main_Settings.s_Title.isEmpty() && Main_Settings.s_Playback_State.isEmpty());
+        QCOMPARE(Main_Settings.n_PosCurr, 0);
+        QCOMPARE(Main_Settings.n_PosMaxVal, 0);
+
+        // The new player's own answer fills the window.
+        PlayerEmulator& player = ctrlDigit == 4 ? *m_zappiti : *m_zidoo;
+        const QByteArray poll = ctrlDigit == 4 ? "/zpt?q=status" : "/ZidooMusicControl/getPlayStatus";
+        QTRY_VERIFY_WITH_TIMEOUT(requests(player, poll) >= 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(Main_Settings.s_Title, title);
+        QCOMPARE(statusBar()->panelText(2), playback);
+        QCOMPARE(volume->value(), 0);
+        if (ctrlDigit == 4) {
+            QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
+            QCOMPARE(track()->text(), QString());
+        } else {
+            QCOMPARE(track()->text(), u"00:30 of 04:00"_s);
+        }
     }
 
     // F2 opens the text panel only when the player shows a text field; Enter

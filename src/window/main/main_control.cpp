@@ -142,6 +142,7 @@ void TF_Main_Control::buildParts() {
     m_server = new TCommandServer(*m_serverCommands, this);
     m_players = new PlayerList(
         m_settings->scCB_Player, m_pad, m_commands, &m_placement, [this]() { Set_Caption(); }, this);
+    connect(m_players, &PlayerList::activePlayerChanged, m_view, &StateView::Forget_Player);
     m_about = new TAboutHandlers(
         this, m_settings->scExP_About, m_settings->scLB_Site, [this]() { return App_Caption(); }, this);
     m_settingsHandlers = new SettingsHandlers(this, m_settings, scGPPC_Main, m_layout, m_poll, m_commands, m_about,

@@ -68,6 +68,7 @@ void PlayerList::Change_Players(int index) {
         Settings.n_TypePlayer = Type_Player(Settings.s_ActivePlayer);
         Set_Type_Player_Controls();
         m_setCaption();
+        Q_EMIT activePlayerChanged();
         Main_Settings.n_Key_Press = 2;
         m_commands->sendCommand(m_commands->A_Status, cmStatus);
     }

@@ -36,6 +36,10 @@ public:
     void scCB_PlayerChange(int index);
     void scGPB_SwitchClick();
 
+Q_SIGNALS:
+    // Another entry became the active player; its status is asked for next.
+    void activePlayerChanged();
+
 private:
     void setBTN_Number(PadButton* button, QAction* digit);
     void setBTN_Player(PadButton* button, const QString& entry, const QString& name);

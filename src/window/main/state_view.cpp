@@ -68,6 +68,19 @@ void StateView::Set_Text_Mode(int mode) {
     Set_Timer_Refresh();
 }
 
+void StateView::Forget_Player() {
+    Forget_Player_State(Main_Settings);
+    m_volume->release();
+    m_pad->scGPPB_Track->setTag(0);
+    // The status bar keeps a title until a state replaces it.
+    m_statusBar->setPanelText(0, {});
+    Set_Volume();
+    Set_Track();
+    Show_Log_Values();
+    Set_Status_Bar();
+    Repaint_Play_Pause();
+}
+
 void StateView::Set_Timer_Refresh() { m_poll->Set_Timer_Refresh(); }
 
 void StateView::Set_Volume() { m_volume->Set_Volume(); }

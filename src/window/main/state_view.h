@@ -34,6 +34,10 @@ public:
     void Restart_Status_Push() override;
     void Process_Messages() override;
 
+    // Another player became active: what the previous one reported goes,
+    // until the new one answers.
+    void Forget_Player();
+
 private:
     ControlPad* m_pad;
     PadCommands* m_commands;
