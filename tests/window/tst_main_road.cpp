@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <limits>
 
@@ -314,6 +315,43 @@ private Q_SLOTS:
         QCOMPARE(requests(*m_dune, "cmd=set_text&text=Gr%C3%BC%C3%9Fe"), 1);
         QCOMPARE(m_dune->dune().text, u"Grüße"_s);
         QCOMPARE(Main_Settings.n_Interval_Refresh, 2000U);
+    }
+
+    // F2 waits for a slow player's text field; meanwhile the window repaints,
+    // but the poll keeps its turn: no status answer can close the panel
+    // that the text field's answer opens.
+    void slowTextFieldKeepsThePanelOpen() {
+        start(duneEntry());
+        QTRY_COMPARE_WITH_TIMEOUT(Main_Settings.n_Interval_Refresh, 2000U, kWait);
+        auto* poll = m_window->findChild<QTimer*>(u"T_Refresh"_s);
+        QVERIFY(poll->isActive());
+        // Slower than two poll periods (400 ms here).
+        emulator::Fault slow;
+        slow.delayMs = 1000;
+        m_dune->setFault(slow);
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } painted;
+        QWidget* statusBar = this->statusBar();
+        statusBar->installEventFilter(&painted);
+        QSignalSpy pollTurns(poll, &QTimer::timeout);
+        statusBar->update();
+        QTest::keyClick(m_window.get(), Qt::Key_F2);  // returns once the answer is handled
+        statusBar->removeEventFilter(&painted);
+        QWidget* panel = child(m_window.get(), u"scP_Edit_Text"_s);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(pollTurns.count(), 0);
+        QVERIFY(painted.paints > 0);
+        // The panel's own delay stands: the held turn is not given afterwards.
+        QCOMPARE(Main_Settings.n_Interval_Refresh, 30000U);
+        QVERIFY(poll->isActive());
+        QCoreApplication::processEvents();
+        QCOMPARE(pollTurns.count(), 0);
+        QVERIFY(panel->isVisible());
     }
 
     // After the text panel has been open and a visit to the Settings tab,

@@ -13,6 +13,7 @@
 #include "seek_bar.h"
 #include "settings.h"
 #include "tag.h"
+#include "timer_hold.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +33,7 @@ using Handler = void (PadCommands::*)(QAction*);
 
 PadCommands::PadCommands(QWidget* host, ControlPad* pad, QObject* parent) : QObject(parent), m_pad(pad) {
     m_burst = new PressBurst([this](QAction* sender) { B_2A(sender, 0); }, this);
+    m_timerHold = new TTimerHold(host, this);
     createActions(host);
     m_textEdit = m_pad->scGPE_Text;
     m_textEdit->installEventFilter(this);
@@ -159,6 +162,12 @@ void PadCommands::addShowShortcuts() {
 
 void PadCommands::sendCommand(QAction* sender, int nCommand, const QString& sParam, int nThread) {
     const ActionSender adapter(sender);
+    // While a request waits here, the window repaints but its timers keep
+    // their turns until the answer has been handled.
+    std::optional<TTimerHold::Scope> hold;
+    if (nThread != smThreaded) {
+        hold.emplace(*m_timerHold);
+    }
     Send(&adapter, nCommand, sParam, nThread, {}, m_targets);
 }
 

@@ -9,6 +9,7 @@
 class ControlPad;
 class PadButton;
 class PressBurst;
+class TTimerHold;
 class QAction;
 class QWidget;
 
@@ -95,6 +96,7 @@ private:
     // pad, so that the filter never reaches into a pad being destroyed.
     QObject* m_textEdit = nullptr;
     PressBurst* m_burst = nullptr;
+    TTimerHold* m_timerHold = nullptr;
     QHash<QString, QAction*> m_actions;
     QAction* m_digits[10] = {};
     QList<QAction*> m_keyboardActions;
