@@ -216,7 +216,8 @@ private Q_SLOTS:
         QVERIFY(fixture::readFile(m_ini).contains(u"Active_Player=Zidoo Z9X [10.0.0.3:9529]"_s));
     }
 
-    // A change of player forgets who the player was before it answers.
+    // A change of player forgets who the player was, and what it played,
+    // before the new one answers.
     void changeOfPlayerClearsTheIdentity() {
         start(u"[Players]\nPlayers=Dune A [10.0.0.2]|Dune B [10.0.0.3]\nActive_Player=Dune A [10.0.0.2]\n"_s);
         Main_Settings.s_Model = u"Pro"_s;
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(Main_Settings.s_Model.isEmpty() && Main_Settings.s_Firmware.isEmpty());
         QVERIFY(Main_Settings.s_Product_Id.isEmpty());
         QCOMPARE(Main_Settings.n_Protocol_Version, 0);
-        QCOMPARE(Main_Settings.s_Title, u"Film"_s);
+        QCOMPARE(Main_Settings.s_Title, QString());
         QCOMPARE(Main_Settings.n_Interval_Refresh, 1000U);  // applied with the answer, not before
     }
 
