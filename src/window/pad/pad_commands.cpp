@@ -16,6 +16,7 @@
 #include "timer_hold.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -29,6 +30,22 @@ namespace {
 
 using Handler = void (PadCommands::*)(QAction*);
 
+// Sees every key before the shortcuts do. While a drop-down list is open its
+// keys are its own (Esc closes it): no shortcut may take one and send it to
+// the player. The list still gets the event.
+class PopupKeys final : public QObject {
+public:
+    explicit PopupKeys(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget() != nullptr) {
+            event->accept();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 PadCommands::PadCommands(QWidget* host, ControlPad* pad, QObject* parent) : QObject(parent), m_pad(pad) {
@@ -38,6 +55,7 @@ PadCommands::PadCommands(QWidget* host, ControlPad* pad, QObject* parent) : QObj
     m_textEdit = m_pad->scGPE_Text;
     m_textEdit->installEventFilter(this);
     connect(m_pad->scGPPB_Track, &SeekBar::released, this, &PadCommands::scGPPB_TrackMouseUp);
+    qApp->installEventFilter(new PopupKeys(this));
 }
 
 void PadCommands::createActions(QWidget* host) {
