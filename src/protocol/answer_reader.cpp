@@ -3,9 +3,23 @@
 #include "answer_parsing.h"
 #include "command_dispatch.h"
 
+using namespace Qt::StringLiterals;
+
 void TAnswerReader::LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) {
-    if (const std::optional<int> next = ::LoadMemo(m_view, sHost, sUrl, sText)) {
-        // Status, video status and model requests read no help keyword.
-        Send(nullptr, *next, {}, smThreaded, {}, TSendTargets{weak_from_this(), nullptr});
+    // The answer to a Zidoo's poll starts a new chain.
+    if (sUrl == u"/ZidooMusicControl/getPlayStatus") {
+        m_modelAsked = false;
     }
+    const std::optional<int> next = ::LoadMemo(m_view, sHost, sUrl, sText);
+    if (!next) {
+        return;
+    }
+    if (*next == cmModel) {
+        if (m_modelAsked) {
+            return;  // once per poll
+        }
+        m_modelAsked = true;
+    }
+    // Status, video status and model requests read no help keyword.
+    Send(nullptr, *next, {}, smThreaded, {}, TSendTargets{weak_from_this(), nullptr});
 }

@@ -11,6 +11,12 @@ class IAnswerView;
 // asks for next is sent with this reader as its handler too. Discovery's
 // probe answers (routes 1 to 3) go to the discovery scan's own handler, not
 // here. Create it with std::make_shared and hand out its weak reference.
+//
+// The Zidoo chain is bounded: a poll of a Zidoo (its music status) may bring
+// one video status request, which only a music answer asks for, and at most
+// one model request, which any answer with an unknown code asks for. A player
+// that answers every request with such a code, or with no JSON at all, thus
+// costs two requests per poll instead of a storm; the next poll tries again.
 class TAnswerReader final : public IAnswerHandler, public std::enable_shared_from_this<TAnswerReader> {
 public:
     explicit TAnswerReader(IAnswerView& view) : m_view(view) {}
@@ -22,4 +28,6 @@ public:
 
 private:
     IAnswerView& m_view;
+    // A model request has gone out since the last poll's answer.
+    bool m_modelAsked = false;
 };

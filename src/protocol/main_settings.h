@@ -42,3 +42,10 @@ struct T_Main_Settings {
 
 // The live state of the process; owned by the main thread.
 extern T_Main_Settings Main_Settings;
+
+// Forgets what the active player reported about what it plays (title,
+// address, time, play and player state, volume, text field, status codes),
+// so that none of it shows under the name of the next player. The poll
+// delay, the local address, the edition flag and the last answer as
+// received stay.
+void Forget_Player_State(T_Main_Settings& state);

@@ -343,6 +343,42 @@ private Q_SLOTS:
         QCOMPARE(LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s, u"{\"status\":200}"_s), std::nullopt);
     }
 
+    // A Zidoo that answers every request with a code the chain does not
+    // know, or with no JSON at all, is asked for its model once per poll:
+    // each poll costs its music status and one model request, and the next
+    // poll tries again.
+    void zidooChainIsBoundedPerPoll_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("errorLinesPerPoll");
+        QTest::newRow("status 804") << QByteArray("{\"status\":804}") << 0;
+        QTest::newRow("no JSON") << QByteArray("<html>busy</html>") << 2;
+        QTest::newRow("empty") << QByteArray() << 2;
+    }
+    void zidooChainIsBoundedPerPoll() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, errorLinesPerPoll);
+        emulator::PlayerEmulator zidoo(emulator::Family::Zidoo);
+        QVERIFY(zidoo.listen());
+        emulator::CannedAnswer canned;
+        canned.body = body;
+        zidoo.setCannedAnswer(canned);
+        usePlayer(pfZidoo, u"Zidoo Z9X ["_s + zidoo.hostAndPort() + u']');
+        RecordingView view;
+        const auto reader = std::make_shared<TAnswerReader>(view);
+        LogCapture log;
+        for (int poll = 1; poll <= 2; ++poll) {
+            Send(nullptr, 5, {}, 1, {}, {reader, nullptr});
+            // A follow-up is sent while its answer is delivered, so the count
+            // drops to 0 only when the chain has ended.
+            QTRY_COMPARE(pendingRequestCount(), 0);
+            QCOMPARE(zidoo.requestCount(), 2 * poll);
+            QCOMPARE(zidoo.requestLines().at(2 * poll - 2),
+                     QByteArray("GET /ZidooMusicControl/getPlayStatus HTTP/1.1"));
+            QCOMPARE(zidoo.requestLines().at(2 * poll - 1), QByteArray("GET /ZidooControlCenter/getModel HTTP/1.1"));
+            QCOMPARE(log.startingWith(u"Error: [5101]"_s).size(), errorLinesPerPoll * poll);
+        }
+    }
+
     // Each emulated family's status answer, fetched through the transport,
     // reads into the live state.
     void pollsOfTheEmulators_data() {

@@ -221,7 +221,8 @@ private Q_SLOTS:
         QVERIFY(fixture::readFile(m_ini).contains(u"Active_Player=Zidoo Z9X [127.0.9.3:9529]"_s));
     }
 
-    // A change of player forgets who the player was before it answers.
+    // A change of player forgets who the player was, and what it played,
+    // before the new one answers.
     void changeOfPlayerClearsTheIdentity() {
         start(u"[Players]\nPlayers=Dune A [127.0.9.2]|Dune B [127.0.9.3]\nActive_Player=Dune A [127.0.9.2]\n"_s);
         Main_Settings.s_Model = u"Pro"_s;
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(Main_Settings.s_Model.isEmpty() && Main_Settings.s_Firmware.isEmpty());
         QVERIFY(Main_Settings.s_Product_Id.isEmpty());
         QCOMPARE(Main_Settings.n_Protocol_Version, 0);
-        QCOMPARE(Main_Settings.s_Title, u"Film"_s);
+        QCOMPARE(Main_Settings.s_Title, QString());
         QCOMPARE(Main_Settings.n_Interval_Refresh, 1000U);  // applied with the answer, not before
     }
 
@@ -330,22 +331,68 @@ private Q_SLOTS:
         QVERIFY(!panel->isVisible());
     }
 
-    // Coming back to the window while the panel is open switches the keys
-    // back on; the Edit key then closes the panel.
+    // Coming back to the window while the panel is open keeps the panel's
+    // keys: Ok and Cancel stay usable, the pad's keys stay off, and Esc
+    // closes the panel without reaching the player as Return.
     void reactivatedWithThePanelOpen() {
         start();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QWidget* panel = child(m_window.get(), u"scP_Edit_Text"_s);
         m_window->stateView()->Set_Text_Mode(1);
         QWidget other;
         other.show();
         other.activateWindow();
         QTRY_VERIFY(!m_window->isActiveWindow());
         m_window->activateWindow();
-        QTRY_VERIFY(action(u"A_Edit_Text"_s)->isEnabled());
-        QVERIFY(!action(u"A_Enter_Text"_s)->isEnabled());
-        QVERIFY(!child(m_window.get(), u"scP_Edit_Text"_s)->isHidden());
-        QTest::keyClick(m_window.get(), Qt::Key_F2);
-        QVERIFY(child(m_window.get(), u"scP_Edit_Text"_s)->isHidden());
+        QTRY_VERIFY(m_window->isActiveWindow());
+        QVERIFY(!panel->isHidden());
+        QVERIFY(action(u"A_Enter_Text"_s)->isEnabled() && action(u"A_Esc_Text"_s)->isEnabled());
+        QVERIFY(button(u"scGPB_Text_Ok"_s)->isEnabled() && button(u"scGPB_Text_Cancel"_s)->isEnabled());
+        QVERIFY(!action(u"A_Edit_Text"_s)->isEnabled() && !action(u"A_Return"_s)->isEnabled());
+        QSignalSpy returns(action(u"A_Return"_s), &QAction::triggered);
+        pad()->scGPE_Text->setFocus();
+        QTRY_VERIFY(pad()->scGPE_Text->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(panel->isHidden());
+        QCOMPARE(returns.count(), 0);
+    }
+
+    // While the log window has the focus, the function keys and the Ctrl,
+    // Alt and Shift combinations still run their actions; the plain keys of
+    // the keyboard-bound actions do not.
+    void keysWhileTheLogWindowHasTheFocus_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("F12") << int(Qt::Key_F12) << 0 << u"A_Record"_s << true;
+        QTest::newRow("F10") << int(Qt::Key_F10) << 0 << u"A_Eject"_s << true;
+        QTest::newRow("F5") << int(Qt::Key_F5) << 0 << u"A_Home"_s << true;
+        QTest::newRow("Ctrl+PgUp") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << u"A_Prev"_s << true;
+        QTest::newRow("Shift+PgDn") << int(Qt::Key_PageDown) << int(Qt::ShiftModifier) << u"A_Fwd"_s << true;
+        QTest::newRow("Alt+5") << int(Qt::Key_5) << int(Qt::AltModifier) << u"A_Vol_50"_s << true;
+        QTest::newRow("Ctrl+B") << int(Qt::Key_B) << int(Qt::ControlModifier) << u"A_Black_Screen"_s << true;
+        QTest::newRow("Ctrl+2") << int(Qt::Key_2) << int(Qt::ControlModifier) << u"A_P2"_s << true;
+        QTest::newRow("P") << int(Qt::Key_P) << 0 << u"A_Play"_s << false;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 0 << u"A_Up"_s << false;
+        QTest::newRow("F2") << int(Qt::Key_F2) << 0 << u"A_Edit_Text"_s << false;
+        QTest::newRow("5") << int(Qt::Key_5) << 0 << u"A_5"_s << false;
+    }
+    void keysWhileTheLogWindowHasTheFocus() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, name);
+        QFETCH(bool, runs);
+        start(u"[Settings]\nShow_Log=On\n[Players]\nPlayers=Dune A|Dune B\nActive_Player=Dune A\n"_s);
+        QVERIFY(F_Log != nullptr);
+        F_Log->activateWindow();
+        QTRY_VERIFY(F_Log->isActiveWindow());
+        QTRY_VERIFY(!action(u"A_Play"_s)->isEnabled());
+        QSignalSpy triggered(action(name), &QAction::triggered);
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : F_Log;
+        QVERIFY(target->window() == F_Log);
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(triggered.count(), runs ? 1 : 0);
     }
 
     // The same delay again keeps the running period; another one starts a

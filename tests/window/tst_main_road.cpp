@@ -6,6 +6,7 @@
 #include "dune_device.h"
 #include "main_settings.h"
 #include "pad_button.h"
+#include "pad_commands.h"
 #include "page_control.h"
 #include "player_emulator.h"
 #include "request_limits.h"
@@ -15,10 +16,15 @@
 #include "status_panels.h"
 #include "transport.h"
 #include "window_fixture.h"
+#include "zidoo_device.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <limits>
 
@@ -38,6 +44,7 @@ const QByteArray kDown = "ir_code=E916BF00";
 const QByteArray kRecord = "ir_code=9F60BF00";
 const QByteArray kDigit5 = "ir_code=F00FBF00";
 const QByteArray kPower = "ir_code=BC43BF00";
+const QByteArray kReturn = "ir_code=FB04BF00";
 
 int requests(const PlayerEmulator& player, const QByteArray& part) {
     int count = 0;
@@ -219,20 +226,55 @@ private Q_SLOTS:
         QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
     }
 
-    // A Zappiti answer carries no position: the seek bar and the positions
-    // keep what the Dune HD player before it left.
-    void zappitiLeavesThePositions() {
-        duneIsPlaying();
+    // Switching players forgets what the previous one reported: its title,
+    // time, play state and volume go at once, and then the new player's
+    // answers show.
+    void switchingPlayersForgetsThePrevious_data() {
+        QTest::addColumn<int>("ctrlDigit");  // Dune, Spare A, Spare B, Zappiti, Zidoo
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("playback");
+        QTest::newRow("Dune HD to Zappiti") << 4 << QString() << QString();
+        QTest::newRow("Dune HD to Zidoo playing a song") << 5 << u"Song.mp3"_s << u"playing"_s;
+    }
+    void switchingPlayersForgetsThePrevious() {
+        QFETCH(int, ctrlDigit);
+        QFETCH(QString, title);
+        QFETCH(QString, playback);
+        m_zidoo->device().setClock([this]() { return m_now; });
+        m_zidoo->zidoo().openFile(u"/mnt/music/Song.mp3"_s);
+        duneIsPlaying();  // both 30 s in
         start(duneEntry(), {}, {u"Spare A"_s, u"Spare B"_s});
+        auto* volume = child<QSlider>(m_window.get(), u"scTB_Volume"_s);
         QTRY_COMPARE_WITH_TIMEOUT(track()->text(), u"00:30 of 02:00"_s, kWait);
-        QTest::keyClick(m_window.get(), Qt::Key_4, Qt::ControlModifier);  // Dune, A, B, Zappiti, Zidoo
-        QCOMPARE(Settings.s_ActivePlayer, zappitiEntry());
-        QTRY_VERIFY_WITH_TIMEOUT(requests(*m_zappiti, "/zpt?q=status") >= 2, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(Main_Settings.s_Player_State, u"navigator"_s, kWait);
-        QCOMPARE(Main_Settings.n_PosCurr, 30);
-        QCOMPARE(Main_Settings.n_PosMaxVal, 120);
-        QCOMPARE(track()->text(), u"00:30 of 02:00"_s);
-        QCOMPARE(track()->value(), 25);
+        QCOMPARE(statusBar()->panelText(0), u"Film"_s);
+        QCOMPARE(statusBar()->panelText(2), u"playing"_s);
+        QCOMPARE(volume->value(), 50);
+
+        QTest::keyClick(m_window.get(), Qt::Key(Qt::Key_0 + ctrlDigit), Qt::ControlModifier);
+        QCOMPARE(Settings.s_ActivePlayer, ctrlDigit == 4 ? zappitiEntry() : zidooEntry());
+        QCOMPARE(track()->text(), QString());
+        QCOMPARE(track()->value(), 0);
+        QCOMPARE(statusBar()->panelText(0), QString());
+        QCOMPARE(statusBar()->panelText(2), QString());
+        QCOMPARE(volume->value(), 0);
+        QVERIFY(Main_Settings.s_Title.isEmpty() && Main_Settings.s_Playback_State.isEmpty());
+        QCOMPARE(Main_Settings.n_PosCurr, 0);
+        QCOMPARE(Main_Settings.n_PosMaxVal, 0);
+
+        // The new player's own answer fills the window.
+        PlayerEmulator& player = ctrlDigit == 4 ? *m_zappiti : *m_zidoo;
+        const QByteArray poll = ctrlDigit == 4 ? "/zpt?q=status" : "/ZidooMusicControl/getPlayStatus";
+        QTRY_VERIFY_WITH_TIMEOUT(requests(player, poll) >= 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(Main_Settings.s_Title, title);
+        QCOMPARE(statusBar()->panelText(2), playback);
+        QCOMPARE(volume->value(), 0);
+        if (ctrlDigit == 4) {
+            QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
+            QCOMPARE(track()->text(), QString());
+        } else {
+            QCOMPARE(track()->text(), u"00:30 of 04:00"_s);
+        }
     }
 
     // F2 opens the text panel only when the player shows a text field; Enter
@@ -274,6 +316,116 @@ private Q_SLOTS:
         QCOMPARE(requests(*m_dune, "cmd=set_text&text=Gr%C3%BC%C3%9Fe"), 1);
         QCOMPARE(m_dune->dune().text, u"Grüße"_s);
         QCOMPARE(Main_Settings.n_Interval_Refresh, 2000U);
+    }
+
+    // F2 waits for a slow player's text field; meanwhile the window repaints,
+    // but the poll keeps its turn: no status answer can close the panel
+    // that the text field's answer opens.
+    void slowTextFieldKeepsThePanelOpen() {
+        start(duneEntry());
+        QTRY_COMPARE_WITH_TIMEOUT(Main_Settings.n_Interval_Refresh, 2000U, kWait);
+        auto* poll = m_window->findChild<QTimer*>(u"T_Refresh"_s);
+        QVERIFY(poll->isActive());
+        // Slower than two poll periods (400 ms here).
+        emulator::Fault slow;
+        slow.delayMs = 1000;
+        m_dune->setFault(slow);
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } painted;
+        QWidget* statusBar = this->statusBar();
+        statusBar->installEventFilter(&painted);
+        QSignalSpy pollTurns(poll, &QTimer::timeout);
+        statusBar->update();
+        QTest::keyClick(m_window.get(), Qt::Key_F2);  // returns once the answer is handled
+        statusBar->removeEventFilter(&painted);
+        QWidget* panel = child(m_window.get(), u"scP_Edit_Text"_s);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(pollTurns.count(), 0);
+        QVERIFY(painted.paints > 0);
+        // The panel's own delay stands: the held turn is not given afterwards.
+        QCOMPARE(Main_Settings.n_Interval_Refresh, 30000U);
+        QVERIFY(poll->isActive());
+        QCoreApplication::processEvents();
+        QCOMPARE(pollTurns.count(), 0);
+        QVERIFY(panel->isVisible());
+    }
+
+    // After the text panel has been open and a visit to the Settings tab,
+    // no hidden control holds the keys: the pad's keys still run their
+    // actions. A key goes where the keyboard sends it, to the focus.
+    void keysAfterTextEntry_data() {
+        QTest::addColumn<QString>("visit");
+        QTest::newRow("pick a player") << u"pick a player"_s;
+        QTest::newRow("TV UI screen") << u"TV UI screen"_s;
+    }
+    void keysAfterTextEntry() {
+        QFETCH(QString, visit);
+        start(duneEntry());
+        const auto type = [this](Qt::Key key) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : m_window.get(), key);
+        };
+        QWidget* panel = child(m_window.get(), u"scP_Edit_Text"_s);
+        type(Qt::Key_F2);
+        QVERIFY(panel->isVisible());
+        QTRY_VERIFY(m_window->pad()->scGPE_Text->hasFocus());
+        type(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isHidden(), kWait);
+
+        auto* tabs = child<QTabWidget>(m_window.get(), u"scGPPC_Main"_s);
+        tabs->setCurrentIndex(1);
+        if (visit == u"pick a player") {
+            auto* players = child<QComboBox>(m_window.get(), u"scCB_Player"_s);
+            QSignalSpy picked(players, &QComboBox::activated);
+            QTest::mouseClick(players, Qt::LeftButton);
+            QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+            type(Qt::Key_Return);
+            QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+            QCOMPARE(picked.count(), 1);
+        } else {
+            QTest::mouseClick(child<QPushButton>(m_window.get(), u"scGPB_TV_UI"_s), Qt::LeftButton);
+        }
+        tabs->setCurrentIndex(0);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus == nullptr || focus->isVisible(), qPrintable(focus->objectName()));
+
+        const std::pair<Qt::Key, const char16_t*> keys[] = {{Qt::Key_P, u"A_Play"},       {Qt::Key_Space, u"A_Pause"},
+                                                            {Qt::Key_Left, u"A_Left"},    {Qt::Key_Right, u"A_Right"},
+                                                            {Qt::Key_M, u"A_Mute_M"},     {Qt::Key_Minus, u"A_V_MINUS"},
+                                                            {Qt::Key_Equal, u"A_V_PLUS"}, {Qt::Key_Up, u"A_Up"}};
+        for (const auto& [key, name] : keys) {
+            QSignalSpy triggered(m_window->action(QString::fromUtf16(name)), &QAction::triggered);
+            type(key);
+            QVERIFY2(triggered.count() == 1, qPrintable(QString::fromUtf16(name)));
+        }
+    }
+
+    // Esc while the player list is open closes the list; nothing reaches
+    // the player. The key goes the keyboard's way: to the focus window
+    // (the main window; the list does not take it), through the platform.
+    void escClosesThePlayerList() {
+        start(duneEntry());
+        child<QTabWidget>(m_window.get(), u"scGPPC_Main"_s)->setCurrentIndex(1);
+        auto* players = child<QComboBox>(m_window.get(), u"scCB_Player"_s);
+        QSignalSpy returns(m_window->action(u"A_Return"_s), &QAction::triggered);
+        QTest::mouseClick(players, Qt::LeftButton);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        // As a keyboard sends it: to the focus window, through the platform.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(returns.count(), 0);
+        QCOMPARE(Settings.s_ActivePlayer, duneEntry());
+        // The one Return that reaches the player is this one (the pad's road,
+        // whether or not the list left the window active).
+        m_window->commands()->A_0AExecute(m_window->action(u"A_Return"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kReturn), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, kReturn), 1);
     }
 
     // Releases of the slider within 500 ms send once, with the last value.

@@ -537,6 +537,32 @@ private Q_SLOTS:
         QCOMPARE(iniValue(m_ini, u"Active_Style"_s), u"Windows"_s);
     }
 
+    // A settings file that cannot be written: the picked style still
+    // applies, and each failed save is reported.
+    void styleAppliesWhenItCannotBeSaved() {
+        writeIni(u"[Settings]\nShow_Log=On\n"_s);
+        start();
+        auto* styles = child<QComboBox>(m_window.get(), u"scCB_Style"_s);
+        showTab(1);
+        const QString unwritable = m_ini + u".missing/qarn.ini"_s;
+        std::unique_ptr<TWinRestorer> store =
+            std::exchange(WinRestorer, std::make_unique<TWinRestorer>(unwritable, kWhatSave));
+        styles->setCurrentIndex(styles->findText(u"Carbon"_s));
+        Q_EMIT styles->activated(styles->currentIndex());
+        WinRestorer = std::move(store);
+        QCOMPARE(Settings.s_ActiveStyle, u"Carbon"_s);
+        QCOMPARE(m_window->style()->name(), u"fusion"_s);
+        QVERIFY(m_window->palette().color(QPalette::Window).lightness() < 128);
+        QCOMPARE(child<PageControl>(m_window.get(), u"scGPPC_Main"_s)->imageIndex(1), 4);
+        int reported = 0;
+        for (const QString& line : logLines()) {
+            reported += line.contains(u"Exception: ["_s) && line.contains(u"Unable to write to "_s + unwritable);
+        }
+        QCOMPARE(reported, 2);
+        styles->setCurrentIndex(styles->findText(u"Windows"_s));
+        Q_EMIT styles->activated(styles->currentIndex());
+    }
+
     void unknownSavedStyleShowsWindows() {
         writeIni(u"[Settings]\nActive_Style=Gone Away\n"_s);
         start();

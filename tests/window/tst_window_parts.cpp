@@ -17,6 +17,7 @@
 #include "status_panels.h"
 #include "switch_button.h"
 #include "tag.h"
+#include "timer_hold.h"
 #include "volume_control.h"
 #include "window_fixture.h"
 #include "window_images.h"
@@ -54,6 +55,49 @@ private Q_SLOTS:
         Main_Settings = T_Main_Settings();
     }
     void cleanup() { m_timings.reset(); }
+
+    // A hold keeps the turns of the window's "T_" timers: a one-shot timer
+    // has its turn when the hold ends, unless it was stopped meanwhile; a
+    // repeating one skips the held turns and keeps its period; other timers
+    // run on. Holds nest.
+    void timerHoldKeepsTheTurns() {
+        QObject window;
+        const auto timer = [&window](const QString& name, bool singleShot) {
+            auto* made = new QTimer(&window);
+            made->setObjectName(name);
+            made->setSingleShot(singleShot);
+            made->setInterval(10);
+            made->start();
+            return made;
+        };
+        QTimer* oneShot = timer(u"T_One"_s, true);
+        QTimer* stopped = timer(u"T_Stopped"_s, true);
+        QTimer* repeating = timer(u"T_Repeat"_s, false);
+        QTimer* other = timer(u"Other"_s, false);
+        QSignalSpy oneShotTurns(oneShot, &QTimer::timeout);
+        QSignalSpy stoppedTurns(stopped, &QTimer::timeout);
+        QSignalSpy repeatingTurns(repeating, &QTimer::timeout);
+        QSignalSpy otherTurns(other, &QTimer::timeout);
+        TTimerHold hold(&window);
+        {
+            const TTimerHold::Scope outer(hold);
+            { const TTimerHold::Scope inner(hold); }
+            QVERIFY(hold.isHolding());
+            // Each timer has had its turn (held) when the one that started
+            // last has run three times over.
+            QTRY_VERIFY(otherTurns.count() >= 3);
+            stopped->stop();
+            QCOMPARE(oneShotTurns.count(), 0);
+            QCOMPARE(repeatingTurns.count(), 0);
+        }
+        QVERIFY(!hold.isHolding());
+        QCOMPARE(oneShotTurns.count(), 1);
+        QVERIFY(!oneShot->isActive());
+        QCOMPARE(stoppedTurns.count(), 0);
+        QCOMPARE(repeatingTurns.count(), 0);
+        QVERIFY(repeating->isActive());
+        QTRY_COMPARE(repeatingTurns.count(), 1);
+    }
 
     // Repeats of a held key send once; the button shows held down until the
     // burst ends, and the next press starts a new burst.

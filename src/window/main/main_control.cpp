@@ -143,6 +143,8 @@ void TF_Main_Control::buildParts() {
     m_players = new PlayerList(
         m_settings->scCB_Player, m_pad, m_commands, &m_placement, [this]() { Set_Caption(); }, this);
     connect(m_players, &PlayerList::activePlayerChanged, m_poll, &StatePoll::forgetAnswers);
+    // What the previous player said goes first; then the missing-player words, if any.
+    connect(m_players, &PlayerList::activePlayerChanged, m_view, &StateView::Forget_Player);
     connect(m_players, &PlayerList::activePlayerChanged, m_view, &StateView::Show_Player_Missing);
     m_about = new TAboutHandlers(
         this, m_settings->scExP_About, m_settings->scLB_Site, [this]() { return App_Caption(); }, this);
@@ -294,13 +296,13 @@ void TF_Main_Control::resizeEvent(QResizeEvent* event) {
 
 void TF_Main_Control::FormActivate() {
     Set_Module(u"FormActivate"_s, 0);
-    m_commands->Enable_Action(true);
+    m_commands->windowActivationChanged(true);
     processPendingMessages();
 }
 
 void TF_Main_Control::FormDeactivate() {
     Set_Module(u"FormDeactivate"_s, 1818);
-    m_commands->Enable_Action(false);
+    m_commands->windowActivationChanged(false);
     processPendingMessages();
 }
 

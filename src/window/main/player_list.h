@@ -37,7 +37,7 @@ public:
     void scGPB_SwitchClick();
 
 Q_SIGNALS:
-    // Another entry became the active player.
+    // Another entry became the active player; its status is asked for next.
     void activePlayerChanged();
 
 private:

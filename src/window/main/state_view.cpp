@@ -35,6 +35,8 @@ StateView::StateView(ControlPad* pad, PadCommands* commands, WindowLayout* layou
       m_statusBar(statusBar),
       m_push(push) {
     connect(m_commands, &PadCommands::textModeRequested, this, &StateView::Set_Text_Mode);
+    // The text field takes the keyboard only while its panel is open.
+    m_pad->scGPE_Text->setFocusPolicy(Qt::NoFocus);
 }
 
 void StateView::Set_Text_Mode(int mode) {
@@ -46,11 +48,16 @@ void StateView::Set_Text_Mode(int mode) {
         m_pad->scP_Edit_Text->show();
         m_layout->Control_Main_GridPanel();
         m_pad->scGPE_Text->setText(Main_Settings.s_Text);
+        m_pad->scGPE_Text->setFocusPolicy(Qt::StrongFocus);
         m_pad->scGPE_Text->setFocus();
         // The panel stays open while the user types: no poll answer for 30 s.
         Main_Settings.n_Key_Press = 30;
     } else if (mode == tmClose) {
         m_commands->Enable_Action(true);
+        // A hidden field must not hold the keys of the pad's shortcuts, nor
+        // be given the focus back when the Control tab shows again.
+        m_pad->scGPE_Text->clearFocus();
+        m_pad->scGPE_Text->setFocusPolicy(Qt::NoFocus);
         m_pad->scP_Edit_Text->hide();
         m_pad->scGPB_Switch->show();
         m_pad->scGP_Key_Number->show();
@@ -59,6 +66,19 @@ void StateView::Set_Text_Mode(int mode) {
         Main_Settings.n_Key_Press = 2;
     }
     Set_Timer_Refresh();
+}
+
+void StateView::Forget_Player() {
+    Forget_Player_State(Main_Settings);
+    m_volume->release();
+    m_pad->scGPPB_Track->setTag(0);
+    // The status bar keeps a title until a state replaces it.
+    m_statusBar->setPanelText(0, {});
+    Set_Volume();
+    Set_Track();
+    Show_Log_Values();
+    Set_Status_Bar();
+    Repaint_Play_Pause();
 }
 
 void StateView::Set_Timer_Refresh() { m_poll->Set_Timer_Refresh(); }

@@ -39,6 +39,9 @@ public:
     // words back once a player with an address is chosen.
     void Show_Player_Missing();
     static QString noPlayerText();
+    // Another player became active: what the previous one reported goes,
+    // until the new one answers.
+    void Forget_Player();
 
 private:
     ControlPad* m_pad;

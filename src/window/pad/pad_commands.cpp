@@ -13,13 +13,16 @@
 #include "seek_bar.h"
 #include "settings.h"
 #include "tag.h"
+#include "timer_hold.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,14 +30,32 @@ namespace {
 
 using Handler = void (PadCommands::*)(QAction*);
 
+// Sees every key before the shortcuts do. While a drop-down list is open its
+// keys are its own (Esc closes it): no shortcut may take one and send it to
+// the player. The list still gets the event.
+class PopupKeys final : public QObject {
+public:
+    explicit PopupKeys(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget() != nullptr) {
+            event->accept();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 PadCommands::PadCommands(QWidget* host, ControlPad* pad, QObject* parent) : QObject(parent), m_pad(pad) {
     m_burst = new PressBurst([this](QAction* sender) { B_2A(sender, 0); }, this);
+    m_timerHold = new TTimerHold(host, this);
     createActions(host);
     m_textEdit = m_pad->scGPE_Text;
     m_textEdit->installEventFilter(this);
     connect(m_pad->scGPPB_Track, &SeekBar::released, this, &PadCommands::scGPPB_TrackMouseUp);
+    qApp->installEventFilter(new PopupKeys(this));
 }
 
 void PadCommands::createActions(QWidget* host) {
@@ -118,6 +139,19 @@ void PadCommands::createActions(QWidget* host) {
     for (const char16_t* name : Keyboard_Actions()) {
         m_keyboardActions << action(QString::fromUtf16(name));
     }
+    for (const TActionRow& row : Action_Rows()) {
+        QAction* command = action(QString::fromUtf16(row.name));
+        if (!command->shortcuts().isEmpty() && !m_keyboardActions.contains(command)) {
+            m_sharedShortcuts << command;
+        }
+    }
+}
+
+void PadCommands::shareShortcutsWith(QWidget* window) {
+    // Their keys work while that window has the focus too (as a window's
+    // shortcuts, so that an open drop-down list still keeps its keys); the
+    // plain keys of the keyboard-bound actions stay with the main window.
+    window->addActions(m_sharedShortcuts);
 }
 
 void PadCommands::bindAction(QAction* action, const QString& buttonName) {
@@ -146,6 +180,12 @@ void PadCommands::addShowShortcuts() {
 
 void PadCommands::sendCommand(QAction* sender, int nCommand, const QString& sParam, int nThread) {
     const ActionSender adapter(sender);
+    // While a request waits here, the window repaints but its timers keep
+    // their turns until the answer has been handled.
+    std::optional<TTimerHold::Scope> hold;
+    if (nThread != smThreaded) {
+        hold.emplace(*m_timerHold);
+    }
     Send(&adapter, nCommand, sParam, nThread, {}, m_targets);
 }
 
@@ -225,6 +265,12 @@ void PadCommands::A_Edit_TextExecute(QAction* Sender) {
 void PadCommands::A_Enter_TextExecute(QAction*) { sendCommand(A_Edit_Text, cmSetText, m_pad->scGPE_Text->text()); }
 
 void PadCommands::A_Esc_TextExecute(QAction*) { Q_EMIT textModeRequested(tmClose); }
+
+void PadCommands::windowActivationChanged(bool active) {
+    // An open text panel keeps its keys when the window comes back: Ok and
+    // Cancel stay usable and Esc never reaches the player as Return.
+    Enable_Action(active && m_pad->scP_Edit_Text->isHidden());
+}
 
 void PadCommands::Enable_Action(bool on) {
     Set_Module(u"Enable_Action"_s, 0);

@@ -9,6 +9,7 @@
 class ControlPad;
 class PadButton;
 class PressBurst;
+class TTimerHold;
 class QAction;
 class QWidget;
 
@@ -40,11 +41,17 @@ public:
     // Sends command `nCommand` on behalf of `sender` (its help keyword).
     void sendCommand(QAction* sender, int nCommand, const QString& sParam = {}, int nThread = smThreaded);
 
+    // The function keys and the Ctrl, Alt and Shift combinations of the
+    // actions outside the keyboard-bound ones work in `window` too.
+    void shareShortcutsWith(QWidget* window);
     // The media keys and plus and minus, added at the first showing.
     void addShowShortcuts();
     // The keyboard's actions follow the window's activation; the text panel's
     // two take the other side.
     void Enable_Action(bool on);
+    // The window gained or lost the focus: the keyboard's actions follow,
+    // unless the text panel is open.
+    void windowActivationChanged(bool active);
 
     // The road of a pad command; the joystick and the built-in server come in
     // here too.
@@ -89,8 +96,10 @@ private:
     // pad, so that the filter never reaches into a pad being destroyed.
     QObject* m_textEdit = nullptr;
     PressBurst* m_burst = nullptr;
+    TTimerHold* m_timerHold = nullptr;
     QHash<QString, QAction*> m_actions;
     QAction* m_digits[10] = {};
     QList<QAction*> m_keyboardActions;
+    QList<QAction*> m_sharedShortcuts;
     TSendTargets m_targets;
 };

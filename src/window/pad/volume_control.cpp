@@ -54,6 +54,11 @@ void VolumeControl::stop() {
     Timer_Off(T_Volume_Off);
 }
 
+void VolumeControl::release() {
+    stop();
+    setTag(m_slider, 0);
+}
+
 void VolumeControl::Set_Volume() {
     if (tagOf(m_slider) == 0) {
         m_slider->setValue(Main_Settings.n_Pos_Volume);

@@ -29,6 +29,9 @@ public:
     void T_Volume_OffTimer();
     // Stops both timers (closing).
     void stop();
+    // Lets go of the user's value (another player became active): the
+    // slider follows the next answer at once.
+    void release();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -83,6 +83,7 @@ void SettingsHandlers::savePlacement() { WinRestorer->Save(m_placement, kWhatSav
 void SettingsHandlers::scGPS_Show_LogChangeState(bool on) {
     if (F_Log == nullptr) {
         new TF_Log(m_window);  // lives as long as the main window
+        m_commands->shareShortcutsWith(F_Log);
         connect(F_Log, &TF_Log::closed, m_tab->scGPS_Show_Log, [this]() { m_tab->scGPS_Show_Log->setChecked(false); });
         connect(F_Log, &TF_Log::placementChanged, m_layout, &WindowLayout::MoveMessage);
     }
@@ -152,16 +153,25 @@ void SettingsHandlers::T_Check_BoxTimer() {
 }
 
 void SettingsHandlers::scCB_StyleChange() {
+    // A settings file that cannot be written is reported, but does not keep
+    // the user's pick from showing.
+    const auto trySave = [this]() {
+        try {
+            savePlacement();
+        } catch (const std::exception& e) {
+            ApplicationEventsException(&e);
+        }
+    };
     try {
         m_poll->stop();
-        savePlacement();
+        trySave();
         const QString name = m_tab->scCB_Style->currentText();
         if (!Apply_Theme(name)) {
             throw std::invalid_argument("Style not found: " + name.toStdString());
         }
         Settings.s_ActiveStyle = name;
         Set_Style();
-        savePlacement();
+        trySave();
     } catch (const std::exception& e) {
         ApplicationEventsException(&e);
     }

@@ -81,7 +81,10 @@ private:
 class CountedMonitorPower final : public platform::MonitorPower {
 public:
     explicit CountedMonitorPower(int& count) : m_count(count) {}
-    void switchOff() override { ++m_count; }
+    void switchOff(Report report) override {
+        ++m_count;
+        report(u"test way"_s);
+    }
 
 private:
     int& m_count;
@@ -334,6 +337,7 @@ private Q_SLOTS:
         QCOMPARE(offs, 1);
         const QString target = withLog ? QString::number(quintptr(F_Log->winId())) : u"65535"_s;
         QVERIFY(logged(u"Screen_on_off: ["_s + target + u']'));
+        QVERIFY(logged(u"Screen_on_off: switched off by test way"_s));
         platform::setMonitorPower(std::move(saved));
     }
 };
