@@ -146,6 +146,9 @@ private Q_SLOTS:
         // The server starts 50 ms after the showing; the status push keeps
         // its 50 ms, which the burst test measures.
         m_timings.emplace(fixture::shortWindowTimings());
+        // The Joystick switch is set after the server start, whether or not a
+        // pad is plugged in here; a stand-in pad keeps it on to be seen.
+        fixture::usePluggedJoystick();
         m_ini = fixture::placeProgram(*m_home, u"someone"_s);
         m_requestLimits = requestLimits();
         TRequestLimits shortLimits = m_requestLimits;
@@ -173,6 +176,7 @@ private Q_SLOTS:
         if (m_window) {
             fixture::closeWindow(m_window);
         }
+        platform::setJoystickFactory({});
         Set_Log_Sink({});
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
         setRequestLimits(m_requestLimits);
