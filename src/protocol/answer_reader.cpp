@@ -2,10 +2,17 @@
 
 #include "answer_parsing.h"
 #include "command_dispatch.h"
+#include "player_entry.h"
+#include "settings.h"
 
 using namespace Qt::StringLiterals;
 
 void TAnswerReader::LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) {
+    // A late answer of the player that was active before a switch would show
+    // its state under the new player's name.
+    if (sHost != u"http://"_s + Host_From_Player(Settings.s_ActivePlayer)) {
+        return;
+    }
     // The answer to a Zidoo's poll starts a new chain.
     if (sUrl == u"/ZidooMusicControl/getPlayStatus") {
         m_modelAsked = false;

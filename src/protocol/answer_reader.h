@@ -11,6 +11,8 @@ class IAnswerView;
 // asks for next is sent with this reader as its handler too. Discovery's
 // probe answers (routes 1 to 3) go to the discovery scan's own handler, not
 // here. Create it with std::make_shared and hand out its weak reference.
+// Only answers of the active player are read: one that comes in after a
+// switch of players is dropped.
 //
 // The Zidoo chain is bounded: a poll of a Zidoo (its music status) may bring
 // one video status request, which only a music answer asks for, and at most

@@ -379,6 +379,22 @@ private Q_SLOTS:
         }
     }
 
+    // After a switch of players, a late answer of the previous one is not
+    // read as the new player's state; the active player's answer is.
+    void onlyTheActivePlayersAnswersAreRead() {
+        usePlayer(pfDune, u"Dune B [127.0.0.1:2]"_s);
+        RecordingView view;
+        const auto reader = std::make_shared<TAnswerReader>(view);
+        const QString answer = duneXml({{u"player_state"_s, u"file_playback"_s},
+                                        {u"playback_state"_s, u"playing"_s},
+                                        {u"playback_caption"_s, u"Old film"_s}});
+        reader->LoadMemo(u"http://127.0.0.1:1"_s, u"/cgi-bin/do?cmd=status"_s, answer);
+        QVERIFY(view.calls.isEmpty());
+        QVERIFY(Main_Settings.s_Title.isEmpty());
+        reader->LoadMemo(u"http://127.0.0.1:2"_s, u"/cgi-bin/do?cmd=status"_s, answer);
+        QCOMPARE(Main_Settings.s_Title, u"Old film"_s);
+    }
+
     // Each emulated family's status answer, fetched through the transport,
     // reads into the live state.
     void pollsOfTheEmulators_data() {
