@@ -4,9 +4,12 @@
 // and stamps each request line when it has arrived in full.
 
 #include "bench_clock.h"
+#include "event_loop.h"
 #include "main_control.h"
 #include "main_settings.h"
 #include "pad_button.h"
+#include "percentile.h"
+#include "play_requests.h"
 #include "player_emulator.h"
 #include "settings.h"
 #include "threaded_emulator.h"
@@ -28,38 +31,6 @@ namespace {
 
 constexpr int kPresses = 1000;
 constexpr int kWarmUp = 50;
-
-// Runs the event loop until `done` holds; false after `ms` without it.
-template <typename Done>
-bool waitFor(Done done, int ms = 10000) {
-    const qint64 until = steadyNs() + qint64(ms) * 1000000;
-    while (!done()) {
-        if (steadyNs() > until) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-bool isPlay(const emulator::RecordedRequest& request) { return request.requestLine.contains("ir_code=B748BF00"); }
-
-int playRequests(const emulator::PlayerEmulator& player) {
-    const QList<emulator::RecordedRequest> requests = player.requests();
-    return int(std::count_if(requests.begin(), requests.end(), isPlay));
-}
-
-// When the latest play request had arrived in full.
-qint64 lastPlayArrival(const emulator::PlayerEmulator& player) {
-    const QList<emulator::RecordedRequest> requests = player.requests();
-    const auto last = std::find_if(requests.rbegin(), requests.rend(), isPlay);
-    return last == requests.rend() ? 0 : last->receivedNs;
-}
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
-}
 
 }  // namespace
 
@@ -105,13 +76,13 @@ int main(int argc, char** argv) {
             const qint64 t0 = steadyNs();
             QTest::keyClick(&window, Qt::Key_P);
             const qint64 t1 = steadyNs();
-            if (!waitFor([&]() { return playRequests(*player) > before; })) {
+            if (!waitFor([&]() { return playRequests(*player) > before; }, 10000)) {
                 std::fprintf(stderr, "bench_keypress: press %d never reached the player\n", press);
                 return 1;
             }
             const qint64 arrived = lastPlayArrival(*player);
             // The answer is handled and the button is up before the next press.
-            waitFor([&]() { return pendingRequestCount() == 0 && !play->isHeldDown(); });
+            waitFor([&]() { return pendingRequestCount() == 0 && !play->isHeldDown(); }, 10000);
             if (press >= kWarmUp) {
                 latencyUs.push_back(double(arrived - t0) / 1000.0);
                 handlerUs.push_back(double(t1 - t0) / 1000.0);

@@ -11,10 +11,13 @@
 
 #include "bench_clock.h"
 #include "command_server.h"
+#include "event_loop.h"
 #include "main_control.h"
 #include "main_settings.h"
 #include "network_host.h"
 #include "pad_button.h"
+#include "percentile.h"
+#include "play_requests.h"
 #include "player_emulator.h"
 #include "server_commands.h"
 #include "server_limits.h"
@@ -67,26 +70,6 @@ public:
     QString localIPv4() const override { return u"127.0.0.1"_s; }
     QString lookupIPv4(const QString& name) const override { return name; }
 };
-
-template <typename Done>
-bool waitFor(Done done, int ms = 30000) {
-    const qint64 until = steadyNs() + qint64(ms) * 1000000;
-    while (!done()) {
-        if (steadyNs() > until) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
-}
 
 double residentMb() {
     QFile statm(u"/proc/self/statm"_s);
@@ -238,19 +221,6 @@ bool loadRun() {
     return true;
 }
 
-bool isPlay(const emulator::RecordedRequest& request) { return request.requestLine.contains("ir_code=B748BF00"); }
-
-int playRequests(const emulator::PlayerEmulator& player) {
-    const QList<emulator::RecordedRequest> requests = player.requests();
-    return int(std::count_if(requests.begin(), requests.end(), isPlay));
-}
-
-qint64 lastPlayArrival(const emulator::PlayerEmulator& player) {
-    const QList<emulator::RecordedRequest> requests = player.requests();
-    const auto last = std::find_if(requests.rbegin(), requests.rend(), isPlay);
-    return last == requests.rend() ? 0 : last->receivedNs;
-}
-
 // Part 2.
 bool roadRun() {
     ThreadedEmulator emulated(emulator::Family::Dune);
@@ -274,7 +244,7 @@ bool roadRun() {
         window.show();
         window.activateWindow();
         if (!QTest::qWaitForWindowActive(&window) ||
-            !waitFor([&]() { return window.commandServer()->isListening(); })) {
+            !waitFor([&]() { return window.commandServer()->isListening(); }, 30000)) {
             std::fprintf(stderr, "bench_server: the window or its server did not come up\n");
             return false;
         }
@@ -283,7 +253,9 @@ bool roadRun() {
         const quint16 port = window.commandServer()->serverPort();
         const QByteArray request = textRequest(u"<action>PLAY</action>"_s);
 
-        auto settle = [&]() { return waitFor([&]() { return pendingRequestCount() == 0 && !play->isHeldDown(); }); };
+        auto settle = [&]() {
+            return waitFor([&]() { return pendingRequestCount() == 0 && !play->isHeldDown(); }, 30000);
+        };
         for (int round = 0; round < kRoadRounds + 10; ++round) {
             // Through the server: from the client's write to the request line.
             int before = playRequests(*player);
@@ -298,7 +270,7 @@ bool roadRun() {
                 replied = true;
             });
             const bool arrived = waitFor([&]() { return playRequests(*player) > before; }, 10000);
-            waitFor([&]() { return replied.load(); });
+            waitFor([&]() { return replied.load(); }, 30000);
             client.join();
             if (!arrived) {
                 std::fprintf(stderr, "bench_server: a PLAY command never reached the player\n");
