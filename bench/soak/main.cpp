@@ -17,11 +17,13 @@
 //       players, so the switches run this way.
 
 #include "bench_clock.h"
+#include "event_loop.h"
 #include "main_control.h"
 #include "main_settings.h"
 #include "player_emulator.h"
 #include "program_soak.h"
 #include "settings.h"
+#include "soak_players.h"
 #include "threaded_emulator.h"
 #include "transport.h"
 #include "win_restorer.h"
@@ -43,7 +45,6 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-using emulator::Fault;
 
 namespace {
 
@@ -59,35 +60,6 @@ constexpr long kMaxRssGrowthKb = 8 * 1024;
 // only the network manager's kept-alive connections (up to six per player)
 // may differ; anything beyond that is a socket or file left open.
 constexpr int kMaxFdGrowth = 12;
-
-// The flaky player's behaviour, one step per request it receives.
-const QList<std::pair<const char*, Fault>>& faultCycle() {
-    static const QList<std::pair<const char*, Fault>> cycle = [] {
-        QList<std::pair<const char*, Fault>> c;
-        Fault none;
-        Fault drop;
-        drop.kind = Fault::CloseWithoutAnswer;
-        Fault late;
-        late.delayMs = 6000;  // beyond the five seconds a command may take
-        Fault garbage;
-        garbage.kind = Fault::Garbage;
-        garbage.garbageBytes = 700;
-        Fault garbageBody;
-        garbageBody.kind = Fault::GarbageBody;
-        garbageBody.garbageBytes = 700;
-        Fault error;
-        error.kind = Fault::HttpError;
-        error.status = 503;
-        Fault cut;
-        cut.kind = Fault::CloseMidAnswer;
-        c << std::pair{"none", none} << std::pair{"none", none} << std::pair{"drop", drop} << std::pair{"none", none}
-          << std::pair{"late", late} << std::pair{"none", none} << std::pair{"garbage", garbage}
-          << std::pair{"none", none} << std::pair{"garbage body", garbageBody} << std::pair{"none", none}
-          << std::pair{"http 503", error} << std::pair{"none", none} << std::pair{"cut answer", cut};
-        return c;
-    }();
-    return cycle;
-}
 
 // The default script of the in-process run: keys on each player and
 // switches between them. Ctrl+1..3 pick Dune HD, Zappiti, Zidoo (the
@@ -138,26 +110,6 @@ long residentKb() {
 
 int openFds() { return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
-// Runs the event loop for `ms`.
-void runFor(int ms) {
-    const qint64 until = steadyNs() + qint64(ms) * 1000000;
-    while (steadyNs() < until) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-template <typename Done>
-bool waitFor(Done done, int ms) {
-    const qint64 until = steadyNs() + qint64(ms) * 1000000;
-    while (!done()) {
-        if (steadyNs() > until) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,59 +157,28 @@ int main(int argc, char** argv) {
     if (scriptText.isEmpty()) {
         scriptText = QString::fromUtf8(kDefaultScript);
     }
-    QStringList script;
-    for (const QString& line : scriptText.split(u'\n')) {
-        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(u'#')) {
-            script << line.trimmed();
-        }
-    }
+    const QStringList script = scriptSteps(scriptText);
     if (seconds <= 0 || stepMs <= 0 || script.isEmpty()) {
         std::fprintf(stderr, "bench_soak: give a positive --seconds and --step-ms and a non-empty script\n");
         return 2;
     }
 
-    ThreadedEmulator dune(emulator::Family::Dune);
-    ThreadedEmulator zappiti(emulator::Family::Zappiti);
-    ThreadedEmulator zidoo(emulator::Family::Zidoo);
-    for (ThreadedEmulator* player : {&dune, &zappiti, &zidoo}) {
-        if (!player->isListening()) {
-            std::fprintf(stderr, "bench_soak: an emulator cannot listen on 127.0.0.1\n");
-            return 1;
-        }
-    }
-    dune.player().dune().startPlayback(u"smb://nas/Movies/Film.mkv"_s, 24 * 3600);
-
-    // Requests per player, counted as they arrive; the emulators' own
+    // Requests per player are counted as they arrive; the emulators' own
     // recordings are emptied now and then so that they do not grow.
-    QMap<QString, int> requests;
-    QMap<QString, int> injected;
-    QObject counting;
-    int flakyStep = 0;
-    const auto count = [&](ThreadedEmulator& player, const QString& name, bool flaky) {
-        QObject::connect(
-            &player.player(), &emulator::PlayerEmulator::requestReceived, &counting,
-            [&requests, &injected, &flakyStep, &player, name, flaky](const QByteArray&) {
-                ++requests[name];
-                if (flaky) {
-                    // The next request meets the next behaviour of the cycle.
-                    const auto& [kind, fault] = faultCycle().at(flakyStep++ % faultCycle().size());
-                    player.player().setFault(fault);
-                    ++injected[QString::fromLatin1(kind)];
-                }
-            },
-            Qt::QueuedConnection);
-    };
-    count(dune, u"Dune HD"_s, false);
-    count(zappiti, u"Zappiti"_s, false);
-    count(zidoo, u"Zidoo (flaky)"_s, true);
+    SoakPlayers players;
+    if (!players.areListening()) {
+        std::fprintf(stderr, "bench_soak: an emulator cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    players.dune().dune().startPlayback(u"smb://nas/Movies/Film.mkv"_s, 24 * 3600);
 
     QTemporaryDir dir;
     const STWhatSave what = TWhatSave::size | TWhatSave::location | TWhatSave::state;
     WinRestorer = std::make_unique<TWinRestorer>(dir.filePath(u"qarn.ini"_s), what);
     Settings = WinRestorer->Restore(nullptr, what);
-    const QString duneEntry = u"Dune HD Pro ["_s + dune.player().hostAndPort() + u']';
-    Settings.s_Players = duneEntry + u"|Zappiti ["_s + zappiti.player().hostAndPort() + u"]|Zidoo Z9X ["_s +
-                         zidoo.player().hostAndPort() + u"]|"_s;
+    const QString duneEntry = u"Dune HD Pro ["_s + players.dune().hostAndPort() + u']';
+    Settings.s_Players = duneEntry + u"|Zappiti ["_s + players.zappiti().hostAndPort() + u"]|Zidoo Z9X ["_s +
+                         players.zidoo().hostAndPort() + u"]|"_s;
     Settings.s_ActivePlayer = duneEntry;
 
     QMap<QString, int> failures;
@@ -288,11 +209,6 @@ int main(int argc, char** argv) {
             }
         });
 
-        const auto clearRecordings = [&]() {
-            for (ThreadedEmulator* player : {&dune, &zappiti, &zidoo}) {
-                player->player().clearRequests();
-            }
-        };
         const auto runScript = [&](qint64 untilNs) {
             for (qsizetype i = 0; steadyNs() < untilNs; ++i) {
                 const QString& line = script[i % script.size()];
@@ -312,7 +228,7 @@ int main(int argc, char** argv) {
                     switches += line.startsWith(u"Ctrl+"_s) && line.back().isDigit() ? 1 : 0;
                 }
                 if (i % 50 == 0) {
-                    clearRecordings();
+                    players.clearRecordings();
                 }
                 runFor(stepMs);
             }
@@ -324,7 +240,7 @@ int main(int argc, char** argv) {
         runScript(steadyNs() + qint64(warmUpMs) * 1000000);
         rssStart = residentKb();
         fdStart = openFds();
-        const QMap<QString, int> requestsAtStart = requests;
+        const QMap<QString, int> requestsAtStart = players.requests();
         std::printf("soak: %d s after a %d s warm-up; resident %ld kB, %d descriptors open\n", seconds, warmUpMs / 1000,
                     rssStart, fdStart);
         std::fflush(stdout);
@@ -334,31 +250,23 @@ int main(int argc, char** argv) {
         // Polling still answers: back to the Dune HD player, whose next
         // status request must arrive and be answered.
         QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
-        const int before = requests.value(u"Dune HD"_s);
+        const int before = players.requests().value(u"Dune HD"_s);
         const qint64 asked = steadyNs();
         Main_Settings.s_Player_State.clear();
         pollingAtEnd = waitFor(
-            [&]() { return requests.value(u"Dune HD"_s) > before && !Main_Settings.s_Player_State.isEmpty(); }, 15000);
+            [&]() {
+                return players.requests().value(u"Dune HD"_s) > before && !Main_Settings.s_Player_State.isEmpty();
+            },
+            15000, 20);
         pollAnswerMs = double(steadyNs() - asked) / 1e6;
         // Let the requests in flight end before the last sample.
-        waitFor([]() { return pendingRequestCount() == 0; }, 10000);
-        clearRecordings();
+        waitFor([]() { return pendingRequestCount() == 0; }, 10000, 20);
+        players.clearRecordings();
         rssEnd = residentKb();
         fdEnd = openFds();
 
-        int total = 0;
         std::printf("soak: %lld key presses (%lld player switches)\n", keys, switches);
-        std::printf("soak: requests received by the players during the run:\n");
-        for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
-            const int during = it.value() - requestsAtStart.value(it.key());
-            total += during;
-            std::printf("  %-16s %8d (%d with the warm-up)\n", qPrintable(it.key()), during, it.value());
-        }
-        std::printf("  %-16s %8d\n", "all", total);
-        std::printf("soak: misbehaviour of the flaky player, per kind (whole run):\n");
-        for (auto it = injected.cbegin(); it != injected.cend(); ++it) {
-            std::printf("  %-16s %8d\n", qPrintable(it.key()), it.value());
-        }
+        players.printCounts(requestsAtStart, 16);
         std::printf("soak: failures the program logged, per kind (whole run):\n");
         for (auto it = failures.cbegin(); it != failures.cend(); ++it) {
             std::printf("  %-16s %8d\n", qPrintable(it.key()), it.value());

@@ -10,7 +10,9 @@
 #include "program_soak.h"
 
 #include "bench_clock.h"
+#include "event_loop.h"
 #include "player_emulator.h"
+#include "soak_players.h"
 #include "threaded_emulator.h"
 
 #include <QCoreApplication>
@@ -27,7 +29,6 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-using emulator::Fault;
 
 namespace {
 
@@ -72,35 +73,6 @@ wait 3000
 <action>PLAY</action>
 )";
 
-// The flaky player's behaviour, one step per request it receives.
-const QList<std::pair<const char*, Fault>>& faultCycle() {
-    static const QList<std::pair<const char*, Fault>> cycle = [] {
-        QList<std::pair<const char*, Fault>> c;
-        Fault none;
-        Fault drop;
-        drop.kind = Fault::CloseWithoutAnswer;
-        Fault late;
-        late.delayMs = 6000;
-        Fault garbage;
-        garbage.kind = Fault::Garbage;
-        garbage.garbageBytes = 700;
-        Fault garbageBody;
-        garbageBody.kind = Fault::GarbageBody;
-        garbageBody.garbageBytes = 700;
-        Fault error;
-        error.kind = Fault::HttpError;
-        error.status = 503;
-        Fault cut;
-        cut.kind = Fault::CloseMidAnswer;
-        c << std::pair{"none", none} << std::pair{"none", none} << std::pair{"drop", drop} << std::pair{"none", none}
-          << std::pair{"late", late} << std::pair{"none", none} << std::pair{"garbage", garbage}
-          << std::pair{"none", none} << std::pair{"garbage body", garbageBody} << std::pair{"none", none}
-          << std::pair{"http 503", error} << std::pair{"none", none} << std::pair{"cut answer", cut};
-        return c;
-    }();
-    return cycle;
-}
-
 struct Sample {
     long rssKb = -1;
     int fds = -1;
@@ -118,13 +90,6 @@ Sample sampleOf(qint64 pid) {
     }
     sample.fds = int(QDir(u"/proc/%1/fd"_s.arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
     return sample;
-}
-
-void runFor(int ms) {
-    const qint64 until = steadyNs() + qint64(ms) * 1000000;
-    while (steadyNs() < until) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
 }
 
 // One request to the program's server, as another program on the network
@@ -179,47 +144,18 @@ void makeMediaFolder(const QString& media) {
 }  // namespace
 
 int runProgramSoak(const ProgramSoakOptions& options) {
-    QStringList script;
-    const QString scriptText = options.script.isEmpty() ? QString::fromUtf8(kDefaultScript) : options.script;
-    for (const QString& line : scriptText.split(u'\n')) {
-        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(u'#')) {
-            script << line.trimmed();
-        }
-    }
+    const QStringList script =
+        scriptSteps(options.script.isEmpty() ? QString::fromUtf8(kDefaultScript) : options.script);
     if (script.isEmpty() || !QFile::exists(options.qarn) || !QFile::exists(options.dadid)) {
         fail("give a non-empty script and the paths of the built qarn and DADID");
         return 2;
     }
 
-    ThreadedEmulator dune(emulator::Family::Dune);
-    ThreadedEmulator zappiti(emulator::Family::Zappiti);
-    ThreadedEmulator zidoo(emulator::Family::Zidoo);
-    for (ThreadedEmulator* player : {&dune, &zappiti, &zidoo}) {
-        if (!player->isListening()) {
-            fail("an emulator cannot listen on 127.0.0.1");
-            return 1;
-        }
+    SoakPlayers players;
+    if (!players.areListening()) {
+        fail("an emulator cannot listen on 127.0.0.1");
+        return 1;
     }
-    QMap<QString, int> requests;
-    QMap<QString, int> injected;
-    QObject counting;
-    int flakyStep = 0;
-    const auto count = [&](ThreadedEmulator& player, const QString& name, bool flaky) {
-        QObject::connect(
-            &player.player(), &emulator::PlayerEmulator::requestReceived, &counting,
-            [&requests, &injected, &flakyStep, &player, name, flaky](const QByteArray&) {
-                ++requests[name];
-                if (flaky) {
-                    const auto& [kind, fault] = faultCycle().at(flakyStep++ % faultCycle().size());
-                    player.player().setFault(fault);
-                    ++injected[QString::fromLatin1(kind)];
-                }
-            },
-            Qt::QueuedConnection);
-    };
-    count(dune, u"Dune HD"_s, false);
-    count(zappiti, u"Zappiti"_s, false);
-    count(zidoo, u"Zidoo (flaky)"_s, true);
 
     // A folder of its own: the program's copy with its settings file beside
     // it, its home, runtime and configuration folders, and a media folder
@@ -230,12 +166,12 @@ int runProgramSoak(const ProgramSoakOptions& options) {
         fail("cannot copy qarn");
         return 1;
     }
-    const QString zidooEntry = u"Zidoo Z9X ["_s + zidoo.player().hostAndPort() + u']';
+    const QString zidooEntry = u"Zidoo Z9X ["_s + players.zidoo().hostAndPort() + u']';
     {
         QFile ini(dir.filePath(u"qarn.ini"_s));
         ini.open(QIODevice::WriteOnly);
-        ini.write((u"[Players]\nPlayers=Dune HD Pro 4K II ["_s + dune.player().hostAndPort() + u"]|Zappiti ["_s +
-                   zappiti.player().hostAndPort() + u"]|"_s + zidooEntry + u"|\nActive_Player="_s + zidooEntry + u'\n')
+        ini.write((u"[Players]\nPlayers=Dune HD Pro 4K II ["_s + players.dune().hostAndPort() + u"]|Zappiti ["_s +
+                   players.zappiti().hostAndPort() + u"]|"_s + zidooEntry + u"|\nActive_Player="_s + zidooEntry + u'\n')
                       .toUtf8());
     }
     const QString media = dir.filePath(u"gvfs/smb-share:server=127.0.0.1,share=media"_s);
@@ -324,9 +260,7 @@ int runProgramSoak(const ProgramSoakOptions& options) {
             ++outcomes[post("TEXT", QUrl::toPercentEncoding(body, "/"))];
             ++commands;
             if (i % 50 == 0) {
-                for (ThreadedEmulator* player : {&dune, &zappiti, &zidoo}) {
-                    player->player().clearRequests();
-                }
+                players.clearRecordings();
             }
             readPushes();
             runFor(options.stepMs);
@@ -336,7 +270,7 @@ int runProgramSoak(const ProgramSoakOptions& options) {
     const int warmUpMs = std::max(10000, options.seconds * 100);
     runScript(steadyNs() + qint64(warmUpMs) * 1000000);
     const Sample start = sampleOf(pid);
-    const QMap<QString, int> requestsAtStart = requests;
+    const QMap<QString, int> requestsAtStart = players.requests();
     const int pushesAtStart = pushes;
     std::printf("soak: qarn (pid %lld), %d s after a %d s warm-up; resident %ld kB, %d descriptors open\n",
                 static_cast<long long>(pid), options.seconds, warmUpMs / 1000, start.rssKb, start.fds);
@@ -369,18 +303,7 @@ int runProgramSoak(const ProgramSoakOptions& options) {
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
         std::printf("  %-20s %8d\n", qPrintable(it.key()), it.value());
     }
-    int total = 0;
-    std::printf("soak: requests received by the players during the run:\n");
-    for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
-        const int during = it.value() - requestsAtStart.value(it.key());
-        total += during;
-        std::printf("  %-20s %8d (%d with the warm-up)\n", qPrintable(it.key()), during, it.value());
-    }
-    std::printf("  %-20s %8d\n", "all", total);
-    std::printf("soak: misbehaviour of the flaky player, per kind (whole run):\n");
-    for (auto it = injected.cbegin(); it != injected.cend(); ++it) {
-        std::printf("  %-20s %8d\n", qPrintable(it.key()), it.value());
-    }
+    players.printCounts(requestsAtStart, 20);
     std::printf("soak: status pushes heard: %d during the run (%d with the warm-up), last player state \"%s\"\n",
                 pushes - pushesAtStart, pushes, qPrintable(lastState));
 
