@@ -9,6 +9,7 @@
 #include "pad_commands.h"
 #include "page_control.h"
 #include "player_emulator.h"
+#include "player_requests.h"
 #include "request_limits.h"
 #include "seek_bar.h"
 #include "settings.h"
@@ -32,6 +33,7 @@ using namespace Qt::StringLiterals;
 using emulator::Family;
 using emulator::PlayerEmulator;
 using fixture::child;
+using fixture::requests;
 
 namespace {
 
@@ -45,14 +47,6 @@ const QByteArray kRecord = "ir_code=9F60BF00";
 const QByteArray kDigit5 = "ir_code=F00FBF00";
 const QByteArray kPower = "ir_code=BC43BF00";
 const QByteArray kReturn = "ir_code=FB04BF00";
-
-int requests(const PlayerEmulator& player, const QByteArray& part) {
-    int count = 0;
-    for (const QByteArray& line : player.requestLines()) {
-        count += line.contains(part) ? 1 : 0;
-    }
-    return count;
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // with emulated players on 127.0.0.1, commands posted through a socket, and a
 // recording stand-in for the companion program on 127.0.0.1.
 
+#include "../player_requests.h"
 #include "../window_fixture.h"
 #include "answer_reader.h"
 #include "command_server.h"
@@ -30,6 +31,7 @@ using namespace Qt::StringLiterals;
 using emulator::Family;
 using emulator::PlayerEmulator;
 using fixture::child;
+using fixture::requests;
 using serverfixture::exchange;
 using serverfixture::postText;
 
@@ -40,14 +42,6 @@ constexpr int kWait = 20000;
 const QByteArray kPlay = "ir_code=B748BF00";
 const QByteArray kStop = "ir_code=E619BF00";
 const QByteArray kVolumeUp = "ir_code=AD52BF00";
-
-int requests(const PlayerEmulator& player, const QByteArray& part) {
-    int count = 0;
-    for (const QByteArray& line : player.requestLines()) {
-        count += line.contains(part) ? 1 : 0;
-    }
-    return count;
-}
 
 class LoopbackHost final : public platform::NetworkHost {
 public:
