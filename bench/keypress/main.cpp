@@ -4,6 +4,7 @@
 // and stamps each request line when it has arrived in full.
 
 #include "bench_clock.h"
+#include "bench_settings.h"
 #include "event_loop.h"
 #include "main_control.h"
 #include "main_settings.h"
@@ -50,12 +51,8 @@ int main(int argc, char** argv) {
 
     // The window's settings live in a throw-away file.
     QTemporaryDir dir;
-    const STWhatSave what = TWhatSave::size | TWhatSave::location | TWhatSave::state;
-    WinRestorer = std::make_unique<TWinRestorer>(dir.filePath(u"qarn.ini"_s), what);
-    Settings = WinRestorer->Restore(nullptr, what);
     const QString entry = u"Dune Bench ["_s + player->hostAndPort() + u']';
-    Settings.s_Players = entry + u'|';
-    Settings.s_ActivePlayer = entry;
+    useThrowAwaySettings(dir.filePath(u"qarn.ini"_s), entry + u'|', entry);
 
     std::vector<double> latencyUs;
     std::vector<double> handlerUs;

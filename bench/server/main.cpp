@@ -10,6 +10,7 @@
 // on the main thread's event loop, as in the program.
 
 #include "bench_clock.h"
+#include "bench_settings.h"
 #include "command_server.h"
 #include "event_loop.h"
 #include "main_control.h"
@@ -230,12 +231,8 @@ bool roadRun() {
         return false;
     }
     QTemporaryDir dir;
-    const STWhatSave what = TWhatSave::size | TWhatSave::location | TWhatSave::state;
-    WinRestorer = std::make_unique<TWinRestorer>(dir.filePath(u"qarn.ini"_s), what);
-    Settings = WinRestorer->Restore(nullptr, what);
     const QString entry = u"Dune Bench ["_s + player->hostAndPort() + u']';
-    Settings.s_Players = entry + u'|';
-    Settings.s_ActivePlayer = entry;
+    useThrowAwaySettings(dir.filePath(u"qarn.ini"_s), entry + u'|', entry);
 
     std::vector<double> serverUs;
     std::vector<double> keyUs;

@@ -17,6 +17,7 @@
 //       players, so the switches run this way.
 
 #include "bench_clock.h"
+#include "bench_settings.h"
 #include "event_loop.h"
 #include "main_control.h"
 #include "main_settings.h"
@@ -173,13 +174,11 @@ int main(int argc, char** argv) {
     players.dune().dune().startPlayback(u"smb://nas/Movies/Film.mkv"_s, 24 * 3600);
 
     QTemporaryDir dir;
-    const STWhatSave what = TWhatSave::size | TWhatSave::location | TWhatSave::state;
-    WinRestorer = std::make_unique<TWinRestorer>(dir.filePath(u"qarn.ini"_s), what);
-    Settings = WinRestorer->Restore(nullptr, what);
     const QString duneEntry = u"Dune HD Pro ["_s + players.dune().hostAndPort() + u']';
-    Settings.s_Players = duneEntry + u"|Zappiti ["_s + players.zappiti().hostAndPort() + u"]|Zidoo Z9X ["_s +
-                         players.zidoo().hostAndPort() + u"]|"_s;
-    Settings.s_ActivePlayer = duneEntry;
+    useThrowAwaySettings(dir.filePath(u"qarn.ini"_s),
+                         duneEntry + u"|Zappiti ["_s + players.zappiti().hostAndPort() + u"]|Zidoo Z9X ["_s +
+                             players.zidoo().hostAndPort() + u"]|"_s,
+                         duneEntry);
 
     QMap<QString, int> failures;
     long rssStart = 0;
