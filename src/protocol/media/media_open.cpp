@@ -53,6 +53,20 @@ int openCommandFor(const TSettings& s) {
     return 0;
 }
 
+// Takes what a scan found into the settings that the open command reads
+// (both the synchronous and the threaded road).
+void storeFound(const T_TmpRec& found, bool random) {
+    if (found.b_M3U && !found.b_File) {
+        Settings.n_Sort_PLS = random ? poShuffled : poSorted;
+    }
+    Settings.s_Path_File = found.s_Path_File;
+    Settings.b_DVD = found.b_DVD;
+    Settings.b_BluRay = found.b_BluRay;
+    Settings.b_M3U = found.b_M3U;
+    Settings.b_ISO = found.b_ISO;
+    Settings.b_File = found.b_File;
+}
+
 }  // namespace
 
 // One threaded open: what it was given and what its scan found.
@@ -147,16 +161,7 @@ void TMediaOpen::Media_Play() {
     }
     TScanOptions options = scanOptionsFromSettings();
     options.busyCursor = m_busyCursor;
-    const T_TmpRec found = Scan_Media(mediaLocalPath(Settings.s_Param1), Media_Mask_Text(), options);
-    if (found.b_M3U && !found.b_File) {
-        Settings.n_Sort_PLS = options.random ? poShuffled : poSorted;
-    }
-    Settings.s_Path_File = found.s_Path_File;
-    Settings.b_DVD = found.b_DVD;
-    Settings.b_BluRay = found.b_BluRay;
-    Settings.b_M3U = found.b_M3U;
-    Settings.b_ISO = found.b_ISO;
-    Settings.b_File = found.b_File;
+    storeFound(Scan_Media(mediaLocalPath(Settings.s_Param1), Media_Mask_Text(), options), options.random);
     Send_Media_Type(m_targets);
 }
 
@@ -206,15 +211,9 @@ void TMediaOpen::Send_File_Thread(const QString& path) {
 
 void TMediaOpen::Deliver(const TFileThread& thread) {
     try {
-        if (thread.b_Thm3u && !thread.b_ThFile) {
-            Settings.n_Sort_PLS = thread.random ? poShuffled : poSorted;
-        }
-        Settings.s_Path_File = thread.s_ThPath_File;
-        Settings.b_DVD = thread.b_ThDVD;
-        Settings.b_BluRay = thread.b_ThBluRay;
-        Settings.b_M3U = thread.b_Thm3u;
-        Settings.b_ISO = thread.b_ThISO;
-        Settings.b_File = thread.b_ThFile;
+        storeFound(
+            {thread.s_ThPath_File, thread.b_ThDVD, thread.b_ThBluRay, thread.b_Thm3u, thread.b_ThISO, thread.b_ThFile},
+            thread.random);
         Send_Media_Type(m_targets);
     } catch (...) {
         Add_Log(u"Error: [5065] ["_s + exceptionMessage(std::current_exception()) + u']');
