@@ -251,6 +251,15 @@ private Q_SLOTS:
         QTRY_VERIFY(turns.size() > 0 && !push->isActive());
         QCOMPARE(turns.size(), 1);
     }
+
+    // The push names the volume the slider shows, which is not the player's
+    // while the user's value stands.
+    void pushNamesTheSlidersVolume() {
+        Main_Settings.n_Pos_Volume = 80;
+        Main_Settings.n_Track_Pos_Volume = 35;
+        const QString body = Status_Push_Body(Settings, Main_Settings);
+        QVERIFY2(body.contains(u"<volume>35</volume>"_s), qPrintable(body));
+    }
 };
 
 QTEST_MAIN(TestStateView)
