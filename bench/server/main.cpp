@@ -125,7 +125,8 @@ bool connectBlocking(QTcpSocket& socket, quint16 port) {
     return socket.waitForConnected(10000);
 }
 
-// Part 1.
+// Many keep-alive connections at once: every reply and every command's
+// effect, throughput, latency and memory.
 bool loadRun() {
     CountingCommands commands;
     TCommandServer server(commands);
@@ -222,7 +223,8 @@ bool loadRun() {
     return true;
 }
 
-// Part 2.
+// "PLAY" through the server against a press of P on the pad, each to the
+// request line at the emulated player.
 bool roadRun() {
     ThreadedEmulator emulated(emulator::Family::Dune);
     emulator::PlayerEmulator* player = &emulated.player();
@@ -303,7 +305,7 @@ bool roadRun() {
     return true;
 }
 
-// Part 3.
+// Connections that send nothing against a normal request's latency.
 bool slowClientsRun() {
     CountingCommands commands;
     TCommandServer server(commands);
