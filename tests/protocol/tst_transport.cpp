@@ -160,7 +160,7 @@ private Q_SLOTS:
         answer.body = "\xEF\xBB\xBF<r>\na\xC3\xA9\rb";
         m_player->setCannedAnswer(answer);
         Main_Settings.s_Error_HTTP = u"5010"_s;
-        ThSend(m_address, u"/p?q="_s, u"x y"_s, route, rmGet, 0, handler.ref());
+        ThSend(m_address, u"/p?q="_s, u"x y"_s, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         // Route 10 belongs to the status push, which leaves the player's
         // error code alone.
@@ -246,7 +246,7 @@ private Q_SLOTS:
         m_player->setFault(fault);
         const QString address = kind < 0 ? u"127.0.0.1:"_s + QString::number(closedPort()) : m_address;
 
-        ThSend(address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
+        ThSend(address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5010"_s);
         QVERIFY(handler.calls.isEmpty());
@@ -262,7 +262,7 @@ private Q_SLOTS:
 
         shortTimeouts.reset();
         m_player->clearFault();
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         QCOMPARE(handler.calls.size(), 1);
@@ -349,11 +349,11 @@ private Q_SLOTS:
         RecordingHandler handler;
         handler.failNext = true;
         LogCapture log;
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(log.lines, logged ? QStringList({u"Error: [5065] [handler failed]"_s}) : QStringList());
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(handler.calls.size(), 2);
     }
