@@ -237,7 +237,7 @@ private Q_SLOTS:
         TRequestLimits limits;
         limits.commandTimeoutMs = timeoutMs;
         limits.probeTimeoutMs = timeoutMs;
-        std::optional<ScopedLimits> shortTimeouts(limits);
+        std::optional<ScopedLimits> scopedTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
         Fault fault;
@@ -260,7 +260,12 @@ private Q_SLOTS:
             QVERIFY(log.lines.isEmpty());
         }
 
-        shortTimeouts.reset();
+        // The next request works. Its time-out lies beyond the wait as well:
+        // a probe's own 1.5 s can pass on a loaded machine while the emulator
+        // is still busy with the faulty answer.
+        limits.commandTimeoutMs = 10 * kWait;
+        limits.probeTimeoutMs = 10 * kWait;
+        scopedTimeouts.emplace(limits);
         m_player->clearFault();
         ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
@@ -281,7 +286,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TRequestLimits limits;
         limits.commandTimeoutMs = 300;
-        std::optional<ScopedLimits> shortTimeouts(limits);
+        std::optional<ScopedLimits> scopedTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
         Fault fault;
@@ -301,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(log.lines[1].startsWith(u"EHttpRequestError\r\nMessage:"_s + message));
         QVERIFY(log.lines[1].endsWith(u"\r\nhttp://"_s + m_address + u"/cgi-bin/do?cmd=get_texta%20b"_s));
 
-        shortTimeouts.reset();
+        scopedTimeouts.reset();
         m_player->clearFault();
         Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {}, handler.ref());
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
