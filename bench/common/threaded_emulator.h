@@ -1,5 +1,6 @@
 #pragma once
 
+#include "event_loop.h"
 #include "player_emulator.h"
 
 #include <QThread>
@@ -11,6 +12,9 @@ public:
     explicit ThreadedEmulator(emulator::Family family) : m_player(new emulator::PlayerEmulator(family)) {
         m_thread.start();
         m_player->moveToThread(&m_thread);
+        // A wait on the main thread for a request looks again as soon as one is in.
+        QObject::connect(m_player, &emulator::PlayerEmulator::requestReceived, m_player, wakeMainThread,
+                         Qt::DirectConnection);
         QMetaObject::invokeMethod(
             m_player, [this]() { m_listening = m_player->listen(); }, Qt::BlockingQueuedConnection);
     }

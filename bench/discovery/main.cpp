@@ -8,6 +8,7 @@
 // For each: wall time, the main thread's longest stall, peak probes in
 // flight and peak open descriptors.
 
+#include "event_loop.h"
 #include "file_limit.h"
 #include "main_settings.h"
 #include "neighbour_table.h"
@@ -163,14 +164,6 @@ private:
     int m_peakFiles = 0;
 };
 
-void runUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-}
-
 // One whole run of the "+" button over the local /24 of `local`.
 bool scanLocal(const char* title, const QString& local, double goalS) {
     platform::setNetworkHost(std::make_unique<FixedHost>(local));
@@ -183,7 +176,7 @@ bool scanLocal(const char* title, const QString& local, double goalS) {
     QElapsedTimer clock;
     clock.start();
     discovery.scGPB_Available_PlayersClick();
-    runUntil([&]() { return !discovery.isScanning(); }, 30000);
+    waitFor([&]() { return !discovery.isScanning(); }, 30000);
     const double seconds = clock.nsecsElapsed() / 1e9;
     watch.stop();
     const bool met = seconds <= goalS && watch.longestStallMs() <= 20.0;
@@ -205,10 +198,10 @@ bool scanWideRange() {
     Watch watch;
     discovery.scGPB_Available_PlayersClick();
     watch.start();
-    runUntil([]() { return false; }, 1000);
+    runFor(1000);
     const qint64 rssAt1 = residentKiB();
     const quint64 startedAt1 = discovery.scan().probesStarted();
-    runUntil([]() { return false; }, 4000);
+    runFor(4000);
     const qint64 rssAt5 = residentKiB();
     const quint64 startedAt5 = discovery.scan().probesStarted();
     // The window closes: the closing flag, then the scan's stop, as the window does.
@@ -218,7 +211,7 @@ bool scanWideRange() {
     discovery.stop();
     const double closeMs = closing.nsecsElapsed() / 1e6;
     const bool stopped = !discovery.isScanning() && discovery.scan().probesInFlight() == 0;
-    runUntil([]() { return false; }, 200);
+    runFor(200);
     const bool quiet = discovery.scan().probesStarted() == startedAt5;
     watch.stop();
     Settings.n_Main_Close = 0;

@@ -3,6 +3,8 @@
 // memory are read from /proc. qarn runs offscreen from a throw-away folder
 // with its own settings file; the emulator is the player-emulator program.
 
+#include "event_loop.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 
@@ -48,15 +49,6 @@ Sample sample(qint64 pid) {
         }
     }
     return s;
-}
-
-void pause(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
 }
 
 }  // namespace
@@ -107,11 +99,11 @@ int main(int argc, char** argv) {
     }
     const qint64 pid = qarn.processId();
 
-    pause(5000);  // start-up and the first polls
+    runFor(5000);  // start-up and the first polls
     const auto requestsSoFar = [&emulator]() { return emulator.readAllStandardOutput().count('\n'); };
     requestsSoFar();
     const Sample start = sample(pid);
-    pause(seconds * 1000);
+    runFor(seconds * 1000);
     const Sample end = sample(pid);
     const qsizetype polls = requestsSoFar();
 

@@ -5,6 +5,8 @@
 //  - the longest gap of a 5 ms timer on the main thread while a scan runs;
 //  - the entries taken from a folder of 1500 matching files.
 // Talks to an emulator on 127.0.0.1 only.
+#include "bench_clock.h"
+#include "event_loop.h"
 #include "media_open.h"
 #include "media_scan.h"
 #include "playlist_writer.h"
@@ -84,8 +86,9 @@ double findMs(const QString& root) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Media_Play on a worker until the emulator has the open request; meanwhile a
-// 5 ms timer on the main thread records its longest gap.
+// Media_Play on a worker until the emulator has the open request (by its
+// arrival stamp); meanwhile a 5 ms timer on the main thread records its
+// longest gap.
 double threadedOpenMs(const QString& folder, emulator::PlayerEmulator& player, double* longestGapMs) {
     const int before = player.requestCount();
     TMediaOpen open;
@@ -101,15 +104,15 @@ double threadedOpenMs(const QString& folder, emulator::PlayerEmulator& player, d
         longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
         gap.restart();
     });
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 t0 = steadyNs();
     gap.start();
     tick.start();
     open.Media_Play();
-    while (player.requestCount() == before) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!waitFor([&]() { return player.requestCount() > before; }, 600000)) {
+        std::fprintf(stderr, "the open request never reached the emulator\n");
+        std::exit(1);
     }
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    const double elapsed = double(player.requests().at(before).receivedNs - t0) / 1e6;
     tick.stop();
     *longestGapMs = longest;
     return elapsed;

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -125,7 +126,8 @@ bool connectBlocking(QTcpSocket& socket, quint16 port) {
     return socket.waitForConnected(10000);
 }
 
-// Part 1.
+// Many keep-alive connections at once: every reply and every command's
+// effect, throughput, latency and memory.
 bool loadRun() {
     CountingCommands commands;
     TCommandServer server(commands);
@@ -169,6 +171,7 @@ bool loadRun() {
                 }
                 socket.disconnectFromHost();
                 ++finished;
+                wakeMainThread();
             });
         }
         waitFor([&]() { return finished.load() == kConnections; }, 600000);
@@ -222,7 +225,8 @@ bool loadRun() {
     return true;
 }
 
-// Part 2.
+// "PLAY" through the server against a press of P on the pad, each to the
+// request line at the emulated player.
 bool roadRun() {
     ThreadedEmulator emulated(emulator::Family::Dune);
     emulator::PlayerEmulator* player = &emulated.player();
@@ -265,6 +269,7 @@ bool roadRun() {
                     blockingExchange(socket, request);
                 }
                 replied = true;
+                wakeMainThread();
             });
             const bool arrived = waitFor([&]() { return playRequests(*player) > before; }, 10000);
             waitFor([&]() { return replied.load(); }, 30000);
@@ -303,7 +308,7 @@ bool roadRun() {
     return true;
 }
 
-// Part 3.
+// Connections that send nothing against a normal request's latency.
 bool slowClientsRun() {
     CountingCommands commands;
     TCommandServer server(commands);
@@ -325,6 +330,7 @@ bool slowClientsRun() {
                 }
             }
             done = true;
+            wakeMainThread();
         });
         waitFor([&]() { return done.load(); }, 60000);
         client.join();
@@ -333,8 +339,8 @@ bool slowClientsRun() {
     measure(&quiet);
 
     std::atomic<int> opened = 0;
-    std::atomic<bool> release = false;
-    std::thread silentOwner([&]() {
+    std::promise<void> release;
+    std::thread silentOwner([&, released = release.get_future()]() {
         std::vector<std::unique_ptr<QTcpSocket>> silent;
         for (int i = 0; i < kSilent; ++i) {
             auto socket = std::make_unique<QTcpSocket>();
@@ -343,15 +349,14 @@ bool slowClientsRun() {
             }
             silent.push_back(std::move(socket));
         }
-        while (!release) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        wakeMainThread();
+        released.wait();
     });
     waitFor([&]() { return opened.load() == kSilent && server.openConnections() >= kSilent; }, 20000);
     std::vector<double> crowded;
     measure(&crowded);
     const int open = server.openConnections();
-    release = true;
+    release.set_value();
     silentOwner.join();
 
     std::printf("3. A normal request (CHROME) with and without %d silent connections, %d requests each\n", kSilent,

@@ -97,7 +97,7 @@ public:
     void send(int id) {
         m_action.key = keyword(id);
         const qint64 t0 = steadyNs();
-        Send(&m_action, 88, {}, 1, m_entry, {m_counter, nullptr});
+        Send(&m_action, cmIrCode, {}, smThreaded, m_entry, {m_counter, nullptr});
         m_insideSendNs += steadyNs() - t0;
     }
 

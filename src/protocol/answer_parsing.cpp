@@ -25,7 +25,7 @@ const QString kGetText = u"/cgi-bin/do?cmd=get_text"_s;
 
 // Reads a Zidoo answer; `next` is the request it asks for next, if any.
 void readZidoo(const QString& sUrl, const QString& text, IAnswerView& view, bool* handledToTheEnd,
-               std::optional<int>* next) {
+               std::optional<TSendCommand>* next) {
     T_Main_Settings& m = Main_Settings;
     m.s_Zidoo_Play_Status = sUrl;
     Parse_Zidoo_Json(u"main"_s, text);
@@ -250,9 +250,10 @@ void Parse_Dune_Json(const QString& json, const QString& key) {
     }
 }
 
-std::optional<int> LoadMemo(IAnswerView& view, const QString& /*sHost*/, const QString& sUrl, const QString& sText) {
+std::optional<TSendCommand> LoadMemo(IAnswerView& view, const QString& /*sHost*/, const QString& sUrl,
+                                     const QString& sText) {
     Set_Module(u"LoadMemo"_s, 5128);
-    std::optional<int> next;
+    std::optional<TSendCommand> next;
     try {
         T_Main_Settings& m = Main_Settings;
         m.s_Responce = sText;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "command_dispatch.h"
+
 #include <QString>
 
 #include <optional>
@@ -37,7 +39,8 @@ public:
 // that the answer asks for next, if any: a Zidoo player's video status or
 // model. The caller sends it, threaded and without a sending action. Main
 // thread only; never throws.
-std::optional<int> LoadMemo(IAnswerView& view, const QString& sHost, const QString& sUrl, const QString& sText);
+std::optional<TSendCommand> LoadMemo(IAnswerView& view, const QString& sHost, const QString& sUrl,
+                                     const QString& sText);
 
 // Walks one JSON object of a Zidoo answer in document order (context "main",
 // "music", "state" or "video"), writing what the request path in

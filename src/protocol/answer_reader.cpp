@@ -17,7 +17,7 @@ void TAnswerReader::LoadMemo(const QString& sHost, const QString& sUrl, const QS
     if (sUrl == u"/ZidooMusicControl/getPlayStatus") {
         m_modelAsked = false;
     }
-    const std::optional<int> next = ::LoadMemo(m_view, sHost, sUrl, sText);
+    const std::optional<TSendCommand> next = ::LoadMemo(m_view, sHost, sUrl, sText);
     if (!next) {
         return;
     }

@@ -64,7 +64,7 @@ TRequestParts zidooShareOpen(const QString& path) {
     return {u"/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/"_s, Host2IP(server) + u'#' + rest};
 }
 
-TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QString& P, int family) {
+TRequestParts buildRequest(const ISendingAction* sender, TSendCommand nCommand, const QString& P, int family) {
     const bool dune = family == pfDune;
     const bool zidoo = family == pfZidoo;
     const bool duneForm = !zidoo;  // Dune HD, and Zappiti for the commands it takes in that form
@@ -161,8 +161,8 @@ TRequestParts buildRequest(const ISendingAction* sender, int nCommand, const QSt
 
 }  // namespace
 
-void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer,
-          const TSendTargets& targets) {
+void Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sParam, TSendMode nThread,
+          const QString& sPlayer, const TSendTargets& targets) {
     Set_Module(u"Send"_s, 611);
     const QString entry = sPlayer.isEmpty() ? Settings.s_ActivePlayer : sPlayer;
     const int family = Type_Player(entry);

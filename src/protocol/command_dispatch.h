@@ -6,7 +6,7 @@
 
 // The commands that Send builds, by number. Each family takes those its
 // player knows; a command a family lacks sends nothing.
-enum TSendCommand {
+enum TSendCommand : int {
     cmKey = 0,               // the key of the action's help keyword, in the family's form
     cmStatus = 5,            // the player's status (Zidoo: music status)
     cmVideoStatus = 6,       // Zidoo: video status
@@ -34,7 +34,7 @@ enum TSendCommand {
 
 // How Send sends: on its way with the answer to its handler later, or
 // waiting here until the answer has been handled.
-enum TSendMode { smWait = 0, smThreaded = 1 };
+enum TSendMode : int { smWait = 0, smThreaded = 1 };
 
 // The object that sends a command, as Send sees it: an action whose help
 // keyword carries a command code of the command table (commands 0, 31, 35
@@ -68,5 +68,5 @@ struct TSendTargets {
 // read a help keyword. Nothing is sent when the command builds neither path
 // nor payload for that family. A failure is logged as "Send: " and the
 // exception's text; Send never throws. Main thread only.
-void Send(const ISendingAction* sender, int nCommand, const QString& sParam, int nThread, const QString& sPlayer = {},
-          const TSendTargets& targets = {});
+void Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sParam, TSendMode nThread,
+          const QString& sPlayer = {}, const TSendTargets& targets = {});

@@ -33,7 +33,7 @@ const QNetworkRequest& requestTemplate() {
     return request;
 }
 
-QNetworkRequest clientRequest(const QUrl& url, int method) {
+QNetworkRequest clientRequest(const QUrl& url, TRequestMethod method) {
     QNetworkRequest request = requestTemplate();
     request.setUrl(url);
     if (method == rmPost) {
@@ -65,8 +65,8 @@ QUrl requestUrl(const QString& hostWithScheme, const QString& path, const QStrin
     return url;
 }
 
-THttpExchange::THttpExchange(QNetworkAccessManager& manager, const QUrl& url, int method, const QByteArray& postBody,
-                             int timeoutMs, QObject* parent)
+THttpExchange::THttpExchange(QNetworkAccessManager& manager, const QUrl& url, TRequestMethod method,
+                             const QByteArray& postBody, int timeoutMs, QObject* parent)
     : QObject(parent),
       m_manager(manager),
       m_request(clientRequest(url, method)),

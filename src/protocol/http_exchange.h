@@ -1,5 +1,7 @@
 #pragma once
 
+#include "request_limits.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QObject>
@@ -33,7 +35,7 @@ class THttpExchange final : public QObject {
 
 public:
     // `method` is rmGet or rmPost (with `postBody`).
-    THttpExchange(QNetworkAccessManager& manager, const QUrl& url, int method, const QByteArray& postBody,
+    THttpExchange(QNetworkAccessManager& manager, const QUrl& url, TRequestMethod method, const QByteArray& postBody,
                   int timeoutMs, QObject* parent = nullptr);
     ~THttpExchange() override;
 
@@ -54,7 +56,7 @@ private:
 
     QNetworkAccessManager& m_manager;
     QNetworkRequest m_request;
-    int m_method;
+    TRequestMethod m_method;
     QByteArray m_postBody;
     int m_timeoutMs;
     qint64 m_maxBytes;

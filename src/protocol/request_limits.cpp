@@ -13,7 +13,7 @@ const TRequestLimits& requestLimits() { return limits(); }
 
 void setRequestLimits(const TRequestLimits& newLimits) { limits() = newLimits; }
 
-int timeoutForRoute(int route) {
+int timeoutForRoute(TReplyRoute route) {
     switch (route) {
         case rrDuneStatus:
         case rrZidooStatus:
@@ -26,14 +26,14 @@ int timeoutForRoute(int route) {
     }
 }
 
-int timeoutForCommand(int nCommand) {
+int timeoutForCommand(TSendCommand nCommand) {
     switch (nCommand) {
-        case 61:
-        case 100:
-        case 102:
-        case 103:
-        case 104:
-        case 105:
+        case cmLaunchShareUrl:
+        case cmPlayFile:
+        case cmPlayDvd:
+        case cmPlayPlaylist:
+        case cmPlayBluray:
+        case cmPlayUrlPlaylist:
             return limits().openTimeoutMs;
         default:
             return limits().commandTimeoutMs;

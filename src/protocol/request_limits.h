@@ -1,11 +1,13 @@
 #pragma once
 
+#include "command_dispatch.h"
+
 #include <QtGlobal>
 
 // Reply routes: which main-thread handler gets a request's answer.
-enum TReplyRoute { rrLoadMemo = 0, rrDuneStatus = 1, rrZidooStatus = 2, rrZappitiStatus = 3, rrNone = 10 };
+enum TReplyRoute : int { rrLoadMemo = 0, rrDuneStatus = 1, rrZidooStatus = 2, rrZappitiStatus = 3, rrNone = 10 };
 // Request methods of the transport.
-enum TRequestMethod { rmGet = 0, rmPost = 10 };
+enum TRequestMethod : int { rmGet = 0, rmPost = 10 };
 
 // The one place for the transport's time-outs and bounds. Each time-out covers
 // a whole request, from its start on the wire to the end of its answer.
@@ -33,7 +35,7 @@ const TRequestLimits& requestLimits();
 void setRequestLimits(const TRequestLimits& limits);
 
 // The time-out of a request on `route`.
-int timeoutForRoute(int route);
+int timeoutForRoute(TReplyRoute route);
 // The time-out of the request of command number `nCommand`: the open
 // commands wait openTimeoutMs, every other command commandTimeoutMs.
-int timeoutForCommand(int nCommand);
+int timeoutForCommand(TSendCommand nCommand);

@@ -37,12 +37,12 @@ QString failureMessage(std::exception_ptr failure) {
 // One request of ThSend, from its queueing to the delivery of its answer.
 class TRequestJob final : public QObject {
 public:
-    int nSend_Par = rrLoadMemo;  // reply route
-    QString sHost;               // "http://" + address
-    QString sUrl;                // request path; for route 10 the body text before encoding
-    QString sUrl_All;            // the whole URL requested
-    QString sTextMemo;           // the answer text of a GET
-    int n_ThMetod = rmGet;
+    TReplyRoute nSend_Par = rrLoadMemo;
+    QString sHost;      // "http://" + address
+    QString sUrl;       // request path; for route 10 the body text before encoding
+    QString sUrl_All;   // the whole URL requested
+    QString sTextMemo;  // the answer text of a GET
+    TRequestMethod n_ThMetod = rmGet;
     AnswerHandlerRef handler;
     int timeoutMs = 0;  // 0: the route's
     QUrl url;
@@ -208,8 +208,8 @@ private:
 
 }  // namespace
 
-void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, int nSend_Par, int n_ThMetod,
-            int nLog, const AnswerHandlerRef& handler, int timeoutMs) {
+void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, TReplyRoute nSend_Par,
+            TRequestMethod n_ThMetod, int nLog, const AnswerHandlerRef& handler, int timeoutMs) {
     if (nLog == 1) {
         Set_Module(u"ThSend"_s, 93);
     }

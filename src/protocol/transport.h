@@ -1,6 +1,7 @@
 #pragma once
 
 #include "answer_handler.h"
+#include "request_limits.h"
 
 #include <QString>
 
@@ -17,8 +18,8 @@
 // route (TReplyRoute), `n_ThMetod` the method (0 GET, 10 POST of the
 // URL-encoded payload to address + path), `nLog` 1 logs the URL.
 // `timeoutMs` 0 takes the time-out of the route (request_limits.h).
-void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, int nSend_Par, int n_ThMetod,
-            int nLog, const AnswerHandlerRef& handler = {}, int timeoutMs = 0);
+void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, TReplyRoute nSend_Par,
+            TRequestMethod n_ThMetod, int nLog, const AnswerHandlerRef& handler = {}, int timeoutMs = 0);
 
 // A GET that returns when its answer has been handled by LoadMemo (or when it
 // failed or ran out of time). Meanwhile the window repaints but takes no input.

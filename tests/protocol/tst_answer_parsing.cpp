@@ -323,18 +323,18 @@ private Q_SLOTS:
         // The parser names the next request and its owner sends it, as the
         // window's answer reader does; here without a handler, so that the
         // player's answers end the chain.
-        std::optional<int> next =
+        std::optional<TSendCommand> next =
             LoadMemo(view, {}, u"/ZidooMusicControl/getPlayStatus"_s, u"{\"status\":200,\"isPlay\":false}"_s);
-        QCOMPARE(next, std::optional<int>(6));
+        QCOMPARE(next, std::optional<TSendCommand>(cmVideoStatus));
         QVERIFY(view.calls.isEmpty());  // no delay, no display, no push
         QCOMPARE(Main_Settings.s_Playback_State, u""_s);
-        Send(nullptr, *next, {}, 1);
+        Send(nullptr, *next, {}, smThreaded);
         QTRY_COMPARE(zidoo.requestCount(), 1);
         QCOMPARE(zidoo.requestLines().at(0), QByteArray("GET /ZidooVideoPlay/getPlayStatus HTTP/1.1"));
 
         next = LoadMemo(view, {}, u"/ZidooVideoPlay/getPlayStatus"_s, u"{\"status\":404}"_s);
-        QCOMPARE(next, std::optional<int>(7));
-        Send(nullptr, *next, {}, 1);
+        QCOMPARE(next, std::optional<TSendCommand>(cmModel));
+        Send(nullptr, *next, {}, smThreaded);
         QTRY_COMPARE(zidoo.requestCount(), 2);
         QCOMPARE(zidoo.requestLines().at(1), QByteArray("GET /ZidooControlCenter/getModel HTTP/1.1"));
         QTRY_COMPARE(pendingRequestCount(), 0);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         const auto reader = std::make_shared<TAnswerReader>(view);
         LogCapture log;
         for (int poll = 1; poll <= 2; ++poll) {
-            Send(nullptr, 5, {}, 1, {}, {reader, nullptr});
+            Send(nullptr, cmStatus, {}, smThreaded, {}, {reader, nullptr});
             // A follow-up is sent while its answer is delivered, so the count
             // drops to 0 only when the chain has ended.
             QTRY_COMPARE(pendingRequestCount(), 0);
@@ -419,7 +419,7 @@ private Q_SLOTS:
         // Reads the answers and sends what they ask for next, as the window does.
         const auto reader = std::make_shared<TAnswerReader>(view);
         LogCapture log;
-        Send(nullptr, 5, {}, 1, {}, {reader, nullptr});
+        Send(nullptr, cmStatus, {}, smThreaded, {}, {reader, nullptr});
         QTRY_COMPARE(Main_Settings.s_Player_State, playerState);
         QTRY_COMPARE(pendingRequestCount(), 0);
         QCOMPARE(Main_Settings.s_Code_Status, u"200"_s);

@@ -142,7 +142,7 @@ private:
     // Sends and returns the request lines the family's player received.
     QList<QByteArray> sent(int family, const ISendingAction* action, int command, const QString& param, int mode = 1,
                            const TSendTargets& targets = {}) {
-        Send(action, command, param, mode, entry(family), targets);
+        Send(action, TSendCommand(command), param, TSendMode(mode), entry(family), targets);
         if (!QTest::qWaitFor([]() { return pendingRequestCount() == 0; }, kWait)) {
             return {"requests still pending"};
         }
@@ -197,7 +197,7 @@ private Q_SLOTS:
         Main_Settings.s_Zidoo_Playing = u"ZidooVideoPlay"_s;
         const FakeAction action(keyword);
         LogCapture log;
-        Send(&action, command, param, 1, entry(family));
+        Send(&action, TSendCommand(command), param, smThreaded, entry(family));
         if (target.isEmpty()) {
             QCOMPARE(pendingRequestCount(), 0);
             QVERIFY2(log.startingWith(u"Url:"_s).isEmpty() && log.startingWith(u"Send:"_s).isEmpty(),
@@ -212,7 +212,7 @@ private Q_SLOTS:
     void synchronousDispatch() {
         RecordingHandler handler;
         const FakeAction action(u"5040"_s);
-        Send(&action, 0, {}, 0, entry(0), {handler.ref(), nullptr});
+        Send(&action, cmKey, {}, smWait, entry(0), {handler.ref(), nullptr});
         QCOMPARE(handler.calls.size(), 1);
         QCOMPARE(handler.calls.first().url, u"/cgi-bin/do?cmd=ir_code&ir_code="_s);
         QCOMPARE(m_players[0]->requestLines(),
@@ -249,7 +249,7 @@ private Q_SLOTS:
 
     void emptyEntryMeansTheActivePlayer() {
         Settings.s_ActivePlayer = entry(2);
-        Send(nullptr, 5, {}, 1);
+        Send(nullptr, cmStatus, {}, smThreaded);
         QTRY_COMPARE_WITH_TIMEOUT(m_players[2]->requestCount(), 1, kWait);
     }
 
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         const FakeAction action(u"5040"_s);
         LogCapture log;
-        Send(withAction ? &action : nullptr, command, param, 1, entry(0));
+        Send(withAction ? &action : nullptr, TSendCommand(command), param, smThreaded, entry(0));
         QCOMPARE(pendingRequestCount(), 0);
         QCOMPARE(log.lines.size(), 1);
         QVERIFY2(log.lines.first().startsWith(line), qPrintable(log.lines.first()));
@@ -348,9 +348,9 @@ private Q_SLOTS:
         VolumeHint view;
         LogCapture log;
         const FakeAction action(u"5040"_s);
-        Send(&action, 0, {}, 1, u"Dune TestBox"_s, view.targets());
-        Send(&action, 5, {}, 0, u"Zidoo ]127.0.0.1["_s, view.targets());
-        Send(&action, 30, u"40"_s, 1, u"Zappiti"_s, view.targets());
+        Send(&action, cmKey, {}, smThreaded, u"Dune TestBox"_s, view.targets());
+        Send(&action, cmStatus, {}, smWait, u"Zidoo ]127.0.0.1["_s, view.targets());
+        Send(&action, cmVolume, u"40"_s, smThreaded, u"Zappiti"_s, view.targets());
         QCOMPARE(pendingRequestCount(), 0);
         QVERIFY(log.lines.isEmpty());
         QCOMPARE(view.hints, QStringList({u"40%"_s}));  // the hint is written before anything else

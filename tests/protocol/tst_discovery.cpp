@@ -246,6 +246,12 @@ private Q_SLOTS:
                                     << u"Error: [579] [540] ['' is not a valid integer value]"_s;
         QTest::newRow("beyond an octet") << u"10.0.0.1"_s << u"10.0.0.300"_s << QStringList{}
                                          << u"Error: [579] [540] ['300' is not a number from 0 to 255]"_s;
+        QTest::newRow("256") << u"10.0.0.254"_s << u"10.0.0.256"_s << QStringList{}
+                             << u"Error: [579] [540] ['256' is not a number from 0 to 255]"_s;
+        QTest::newRow("below an octet") << u"10.0.0.-1"_s << u"10.0.0.1"_s << QStringList{}
+                                        << u"Error: [579] [540] ['-1' is not a number from 0 to 255]"_s;
+        QTest::newRow("255 is an octet") << u"10.0.0.254"_s << u"10.0.0.255"_s
+                                         << QStringList{u"10.0.0.254"_s, u"10.0.0.255"_s} << QString();
         QTest::newRow("only the end set") << QString() << u"10.0.0.5"_s << QStringList{} << QString();
     }
     void settingsRange() {

@@ -125,6 +125,34 @@ private Q_SLOTS:
         QCOMPARE(outcome.body, body);
     }
 
+    // Only a 2xx answer is one: a redirect or an error names no player.
+    void answerStatus_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("199") << 199 << false;
+        QTest::newRow("200") << 200 << true;
+        QTest::newRow("299") << 299 << true;
+        QTest::newRow("300") << 300 << false;
+        QTest::newRow("301 redirect") << 301 << false;
+        QTest::newRow("302 redirect") << 302 << false;
+        QTest::newRow("399") << 399 << false;
+        QTest::newRow("400") << 400 << false;
+    }
+    void answerStatus() {
+        QFETCH(int, status);
+        QFETCH(bool, succeeds);
+        PlayerEmulator zappiti(Family::Zappiti);
+        QVERIFY(zappiti.listen());
+        emulator::CannedAnswer canned;
+        canned.status = status;
+        canned.body = "<html>Zappiti</html>";
+        zappiti.setCannedAnswer(canned);
+        const Outcome outcome = probe(zappiti.port(), "/remoteCmd?command=");
+        QVERIFY(outcome.finished);
+        QCOMPARE(outcome.succeeded, succeeds);
+        QCOMPARE(outcome.body, succeeds ? canned.body : QByteArray());
+    }
+
     void refused() {
         QTcpServer reserve;  // a port that nothing listens on once closed
         QVERIFY(reserve.listen(QHostAddress::LocalHost));

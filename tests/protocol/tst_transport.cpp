@@ -160,7 +160,7 @@ private Q_SLOTS:
         answer.body = "\xEF\xBB\xBF<r>\na\xC3\xA9\rb";
         m_player->setCannedAnswer(answer);
         Main_Settings.s_Error_HTTP = u"5010"_s;
-        ThSend(m_address, u"/p?q="_s, u"x y"_s, route, rmGet, 0, handler.ref());
+        ThSend(m_address, u"/p?q="_s, u"x y"_s, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         // Route 10 belongs to the status push, which leaves the player's
         // error code alone.
@@ -237,7 +237,7 @@ private Q_SLOTS:
         TRequestLimits limits;
         limits.commandTimeoutMs = timeoutMs;
         limits.probeTimeoutMs = timeoutMs;
-        std::optional<ScopedLimits> shortTimeouts(limits);
+        std::optional<ScopedLimits> scopedTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
         Fault fault;
@@ -246,7 +246,7 @@ private Q_SLOTS:
         m_player->setFault(fault);
         const QString address = kind < 0 ? u"127.0.0.1:"_s + QString::number(closedPort()) : m_address;
 
-        ThSend(address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
+        ThSend(address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5010"_s);
         QVERIFY(handler.calls.isEmpty());
@@ -260,9 +260,14 @@ private Q_SLOTS:
             QVERIFY(log.lines.isEmpty());
         }
 
-        shortTimeouts.reset();
+        // The next request works. Its time-out lies beyond the wait as well:
+        // a probe's own 1.5 s can pass on a loaded machine while the emulator
+        // is still busy with the faulty answer.
+        limits.commandTimeoutMs = 10 * kWait;
+        limits.probeTimeoutMs = 10 * kWait;
+        scopedTimeouts.emplace(limits);
         m_player->clearFault();
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         QCOMPARE(handler.calls.size(), 1);
@@ -281,7 +286,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TRequestLimits limits;
         limits.commandTimeoutMs = 300;
-        std::optional<ScopedLimits> shortTimeouts(limits);
+        std::optional<ScopedLimits> scopedTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
         Fault fault;
@@ -301,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(log.lines[1].startsWith(u"EHttpRequestError\r\nMessage:"_s + message));
         QVERIFY(log.lines[1].endsWith(u"\r\nhttp://"_s + m_address + u"/cgi-bin/do?cmd=get_texta%20b"_s));
 
-        shortTimeouts.reset();
+        scopedTimeouts.reset();
         m_player->clearFault();
         Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {}, handler.ref());
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
@@ -349,11 +354,11 @@ private Q_SLOTS:
         RecordingHandler handler;
         handler.failNext = true;
         LogCapture log;
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(log.lines, logged ? QStringList({u"Error: [5065] [handler failed]"_s}) : QStringList());
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
-        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, route, rmGet, 0, handler.ref());
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
         waitIdle();
         QCOMPARE(handler.calls.size(), 2);
     }

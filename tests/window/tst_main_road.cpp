@@ -34,6 +34,7 @@ using emulator::Family;
 using emulator::PlayerEmulator;
 using fixture::child;
 using fixture::requests;
+using fixture::requestsOnceQuiet;
 
 namespace {
 
@@ -140,7 +141,7 @@ private Q_SLOTS:
 
         // The next press, after the burst, sends again.
         QTest::keyClick(m_window.get(), Qt::Key_P);
-        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 2, kWait);
+        QCOMPARE(requestsOnceQuiet(*m_dune, kPlay, kWait), 2);
         QVERIFY(Settings.n_Cnt_Press >= 2);
     }
 
@@ -150,7 +151,7 @@ private Q_SLOTS:
         start(duneEntry());
         Settings.n_Cnt_Press = std::numeric_limits<int>::max();
         QTest::keyClick(m_window.get(), Qt::Key_P);
-        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 1, kWait);
+        QCOMPARE(requestsOnceQuiet(*m_dune, kPlay, kWait), 1);
         QCOMPARE(Settings.n_Cnt_Press, std::numeric_limits<int>::max());
     }
 
@@ -417,9 +418,7 @@ private Q_SLOTS:
         // The one Return that reaches the player is this one (the pad's road,
         // whether or not the list left the window active).
         m_window->commands()->A_0AExecute(m_window->action(u"A_Return"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kReturn), 1, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
-        QCOMPARE(requests(*m_dune, kReturn), 1);
+        QCOMPARE(requestsOnceQuiet(*m_dune, kReturn, kWait), 1);
     }
 
     // Releases of the slider within 500 ms send once, with the last value.
@@ -456,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), percent);
         const int position = Round_Half_Even(percent * 120 / 100.0);
         const QByteArray line = "cmd=set_playback_state&position=" + QByteArray::number(position);
-        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, line), 1, kWait);
+        QCOMPARE(requestsOnceQuiet(*m_dune, line, kWait), 1);
         QCOMPARE(requests(*m_dune, "position="), 1);
         // A click at the very left sends nothing.
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(0, bar->height() / 2));

@@ -3,6 +3,7 @@
 #include "helpers.h"
 #include "ini_document.h"
 #include "log_window.h"
+#include "media_scan.h"
 #include "pad_button.h"
 #include "pad_layout.h"
 #include "page_control.h"
@@ -466,6 +467,13 @@ private Q_SLOTS:
                 reported || (line.contains(u"Exception: ["_s) && line.contains(u"Unable to write to "_s + unwritable));
         }
         QVERIFY(reported);
+    }
+
+    // The first showing sets the playlist kind the media open writes: PLS.
+    void firstShowingSetsThePlaylistKind() {
+        n_PlayList_Type = 1;
+        start();
+        QCOMPARE(n_PlayList_Type, 0);
     }
 
     void logValues() {

@@ -34,23 +34,23 @@ QString exceptionMessage(std::exception_ptr failure) {
     }
 }
 
-int openCommandFor(const TSettings& s) {
+TSendCommand openCommandFor(const TSettings& s) {
     if (s.b_M3U) {
-        return 103;
+        return cmPlayPlaylist;
     }
     if (s.b_DVD) {
-        return 61;
+        return cmLaunchShareUrl;
     }
     if (s.b_BluRay) {
-        return 104;
+        return cmPlayBluray;
     }
     if (s.b_ISO) {
-        return 61;
+        return cmLaunchShareUrl;
     }
     if (s.b_File) {
-        return 100;
+        return cmPlayFile;
     }
-    return 0;
+    return cmKey;
 }
 
 // Takes what a scan found into the settings that the open command reads
@@ -126,7 +126,7 @@ QString mediaShareForm(const QString& path) {
 void Send_Media_Type(const TSendTargets& targets) {
     Set_Module(u"Send_Media_Type"_s, 0);
     try {
-        const int command = openCommandFor(Settings);
+        const TSendCommand command = openCommandFor(Settings);
         if (command == 0) {
             return;
         }
@@ -137,7 +137,7 @@ void Send_Media_Type(const TSendTargets& targets) {
             return;
         }
         const TOpenAction sender;
-        Send(&sender, command, shareForm, Settings.n_Thread, Settings.s_ActivePlayer, targets);
+        Send(&sender, command, shareForm, TSendMode(Settings.n_Thread), Settings.s_ActivePlayer, targets);
     } catch (...) {
         Add_Log(u"Error: [5066] ["_s + exceptionMessage(std::current_exception()) + u']');
     }

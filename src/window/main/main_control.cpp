@@ -14,6 +14,7 @@
 #include "log_window.h"
 #include "main_settings.h"
 #include "media_open.h"
+#include "media_scan.h"
 #include "module_trace.h"
 #include "pad_button.h"
 #include "pad_commands.h"
@@ -233,7 +234,8 @@ void TF_Main_Control::FormShow() {
     m_players->Select_Active_Player();
     m_view->Show_Player_Missing();
     m_settings->scCB_Style->setCurrentIndex(m_settings->scCB_Style->findText(Active_Theme()));
-    // The media-open pipeline's playlist kind is reset here once it exists.
+    // Folders open through PLS playlists.
+    n_PlayList_Type = 0;
 
     SettingsTab* s = m_settings;
     Str_To_Switch(s->scGPS_Show_Log, Settings.s_Show_Log, 0);

@@ -49,7 +49,7 @@ protected:
 }  // namespace
 
 PadCommands::PadCommands(QWidget* host, ControlPad* pad, QObject* parent) : QObject(parent), m_pad(pad) {
-    m_burst = new PressBurst([this](QAction* sender) { B_2A(sender, 0); }, this);
+    m_burst = new PressBurst([this](QAction* sender) { B_2A(sender, cmKey); }, this);
     m_timerHold = new TTimerHold(host, this);
     createActions(host);
     m_textEdit = m_pad->scGPE_Text;
@@ -178,7 +178,7 @@ void PadCommands::addShowShortcuts() {
     }
 }
 
-void PadCommands::sendCommand(QAction* sender, int nCommand, const QString& sParam, int nThread) {
+void PadCommands::sendCommand(QAction* sender, TSendCommand nCommand, const QString& sParam, TSendMode nThread) {
     const ActionSender adapter(sender);
     // While a request waits here, the window repaints but its timers keep
     // their turns until the answer has been handled.
@@ -199,17 +199,17 @@ void PadCommands::A_0AExecute(QAction* Sender) {
     }
 }
 
-void PadCommands::B_2A(QAction* Sender, int n_Type) {
+void PadCommands::B_2A(QAction* Sender, TSendCommand n_Type) {
     Set_Module(u"B_2A"_s, 0);
     countAndSend(u"ButtonA: "_s, Sender, n_Type);
 }
 
-void PadCommands::B_2(QAction* Sender, int n_Type) {
+void PadCommands::B_2(QAction* Sender, TSendCommand n_Type) {
     Set_Module(u"B_2"_s, 1143);
     countAndSend(u"Button: "_s, Sender, n_Type);
 }
 
-void PadCommands::countAndSend(const QString& logPrefix, QAction* Sender, int n_Type) {
+void PadCommands::countAndSend(const QString& logPrefix, QAction* Sender, TSendCommand n_Type) {
     Add_Log(logPrefix + Sender->text());
     Settings.countPress();
     // The answer to the command brings the next poll 2 s later.

@@ -39,7 +39,8 @@ public:
     // Where the answers to the commands and the volume hint go.
     void setSendTargets(const TSendTargets& targets) { m_targets = targets; }
     // Sends command `nCommand` on behalf of `sender` (its help keyword).
-    void sendCommand(QAction* sender, int nCommand, const QString& sParam = {}, int nThread = smThreaded);
+    void sendCommand(QAction* sender, TSendCommand nCommand, const QString& sParam = {},
+                     TSendMode nThread = smThreaded);
 
     // The function keys and the Ctrl, Alt and Shift combinations of the
     // actions outside the keyboard-bound ones work in `window` too.
@@ -56,7 +57,7 @@ public:
     // The road of a pad command; the joystick and the built-in server come in
     // here too.
     void A_0AExecute(QAction* Sender);
-    void B_2A(QAction* Sender, int n_Type);
+    void B_2A(QAction* Sender, TSendCommand n_Type);
 
     void scGPE_TextKeyDown(int key);
     void scGPPB_TrackMouseUp(Qt::MouseButton button, int x);
@@ -76,8 +77,8 @@ private:
     void createActions(QWidget* host);
     void bindAction(QAction* action, const QString& buttonName);
 
-    void B_2(QAction* Sender, int n_Type);
-    void countAndSend(const QString& logPrefix, QAction* Sender, int n_Type);
+    void B_2(QAction* Sender, TSendCommand n_Type);
+    void countAndSend(const QString& logPrefix, QAction* Sender, TSendCommand n_Type);
     void A_0Execute(QAction* Sender);
     void A_1Execute(QAction* Sender);
     void A_PowerExecute(QAction* Sender);

@@ -350,7 +350,7 @@ private Q_SLOTS:
         QFETCH(int, command);
         QFETCH(bool, open);
         QCOMPARE(requestLimits().openTimeoutMs, 25000);
-        QCOMPARE(timeoutForCommand(command), open ? 25000 : requestLimits().commandTimeoutMs);
+        QCOMPARE(timeoutForCommand(TSendCommand(command)), open ? 25000 : requestLimits().commandTimeoutMs);
     }
 
     // A player that never answers: the window-less open returns when the open

@@ -195,8 +195,10 @@ private Q_SLOTS:
         button("R1: B", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, u"B6"_s, 6, u"A_B"_s);
         button("Select", SDL_CONTROLLER_BUTTON_BACK, u"B7"_s, 7, u"A_Select"_s);
         button("Start: Play", SDL_CONTROLLER_BUTTON_START, u"B8"_s, 8, u"A_Play"_s);
-        button("hat left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, u"C_L"_s, 53, u"A_Left"_s);
+        button("hat up", SDL_CONTROLLER_BUTTON_DPAD_UP, u"C_U"_s, 50, u"A_Up"_s);
+        button("hat right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, u"C_R"_s, 51, u"A_Right"_s);
         button("hat down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, u"C_D"_s, 52, u"A_Down"_s);
+        button("hat left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, u"C_L"_s, 53, u"A_Left"_s);
         QTest::newRow("left stick up: P+") << -1 << int(SDL_CONTROLLER_AXIS_LEFTY) << -32768
                                            << QStringList{u"iJS L[SX_U] X:[0] Y:[-10039] R:[0] U:[0] Z:[0] V:[0]"_s,
                                                           u"BTN_J: [SX_U] [20]"_s, u"OnTimer [20]"_s}
@@ -250,6 +252,13 @@ private Q_SLOTS:
                                        << u"iJS L[SX_D] X:[0] Y:[4961] R:[0] U:[0] Z:[0] V:[0]"_s;
         QTest::newRow("Y just inside the dead zone")
             << JoystickPositions{0, 0.4039, 0, 0, 0, 0} << QString() << QString();
+        QTest::newRow("Y just beyond the dead zone") << JoystickPositions{0, 0.4040, 0, 0, 0, 0} << u"SX_D"_s
+                                                     << u"iJS L[SX_D] X:[0] Y:[4001] R:[0] U:[0] Z:[0] V:[0]"_s;
+        QTest::newRow("X just inside the dead zone on the left")
+            << JoystickPositions{-0.3961, 0, 0, 0, 0, 0} << QString() << QString();
+        QTest::newRow("X just beyond the dead zone on the left")
+            << JoystickPositions{-0.3962, 0, 0, 0, 0, 0} << u"SX_R"_s
+            << u"iJS L[SX_R] X:[-4001] Y:[0] R:[0] U:[0] Z:[0] V:[0]"_s;
         QTest::newRow("X left") << JoystickPositions{-0.8, 0, 0, 0, 0, 0} << u"SX_R"_s
                                 << u"iJS L[SX_R] X:[-8039] Y:[0] R:[0] U:[0] Z:[0] V:[0]"_s;
         QTest::newRow("Z unshifted") << JoystickPositions{0, 0, 0.4001, 0, 0, 0} << u"SX_U"_s

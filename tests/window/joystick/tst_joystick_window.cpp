@@ -134,9 +134,10 @@ private Q_SLOTS:
         switchOn();
         poll();
         PadButton* up = child<PadButton>(m_window.get(), u"scB_Up"_s);
-        // A burst long enough that no stall of the machine can end it before
-        // the test has looked.
-        timer(u"T_KeyPressOff"_s)->setInterval(500);
+        // The burst ends when the test lets it, not after a time that a
+        // stall of the machine could pass before the test has looked.
+        QTimer* burstEnd = timer(u"T_KeyPressOff"_s);
+        burstEnd->setInterval(24 * 3600 * 1000);
         pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
         poll();
         for (int round = 1; round <= 3; ++round) {
@@ -147,7 +148,10 @@ private Q_SLOTS:
             poll(500);
             QCOMPARE(logged(u"CROSS [C_U]"_s), round);
             QVERIFY(!timer(u"T_KeyPressOn"_s)->isActive());
+            QVERIFY(burstEnd->isActive());
+            burstEnd->setInterval(0);  // restarts it: its turn comes now
             QVERIFY(hadItsTurn(u"T_KeyPressOff"_s));
+            burstEnd->setInterval(24 * 3600 * 1000);
             QVERIFY(!up->isHeldDown());
             poll(500);
             QCOMPARE(logged(u"CROSS [C_U]"_s), round + 1);

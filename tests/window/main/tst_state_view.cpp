@@ -164,6 +164,8 @@ private Q_SLOTS:
     // mode of neither kind only applies a pending poll delay.
     void textPanelOpensAndCloses() {
         ViewParts parts;
+        parts.host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&parts.host));
         ControlPad* pad = parts.pad;
         const int second = viewTimings().pollSecondMs;
         Main_Settings.s_Text = u"typed"_s;
@@ -192,6 +194,17 @@ private Q_SLOTS:
         QVERIFY(pad->scP_Edit_Text->isHidden());
         QVERIFY(!pad->scGP_Key_Number->isHidden());
         QCOMPARE(parts.pollTimer()->interval(), 5 * second);
+    }
+
+    // An answer closes the text panel while another window is active: the
+    // keyboard's actions stay off, so that a key or a server command meant
+    // for the other window sends nothing.
+    void closingInAnInactiveWindowKeepsTheKeysOff() {
+        ViewParts parts;
+        parts.commands->windowActivationChanged(false);
+        parts.view->Set_Text_Mode(tmClose);
+        QVERIFY(!parts.commands->action(u"A_V_Up"_s)->isEnabled());
+        QVERIFY(!parts.commands->action(u"A_Play"_s)->isEnabled());
     }
 
     // What played is forgotten once nothing plays, and only while the log
@@ -250,6 +263,15 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(turns.size() > 0 && !push->isActive());
         QCOMPARE(turns.size(), 1);
+    }
+
+    // The push names the volume the slider shows, which is not the player's
+    // while the user's value stands.
+    void pushNamesTheSlidersVolume() {
+        Main_Settings.n_Pos_Volume = 80;
+        Main_Settings.n_Track_Pos_Volume = 35;
+        const QString body = Status_Push_Body(Settings, Main_Settings);
+        QVERIFY2(body.contains(u"<volume>35</volume>"_s), qPrintable(body));
     }
 };
 

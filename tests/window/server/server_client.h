@@ -2,7 +2,8 @@
 
 // A plain HTTP client for the server tests: raw bytes out, the raw reply in,
 // on the test's own event loop (the server runs on the same thread, so the
-// client never blocks).
+// client never blocks). Once a check of the test has failed, the client no
+// longer waits: the rest of the test function runs through at once.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -30,7 +31,7 @@ public:
     }
     bool connectTo(quint16 port, int ms = 10000) {
         socket.connectToHost(QHostAddress::LocalHost, port);
-        return QTest::qWaitFor([this]() { return socket.state() == QAbstractSocket::ConnectedState || closed; }, ms) &&
+        return waitUntil([this]() { return socket.state() == QAbstractSocket::ConnectedState || closed; }, ms) &&
                socket.state() == QAbstractSocket::ConnectedState;
     }
     void send(const QByteArray& bytes) { socket.write(bytes); }
@@ -49,7 +50,7 @@ public:
         return received.size() >= end + 4 + length;
     }
     bool waitReply(int ms = 10000) {
-        return QTest::qWaitFor([this]() { return hasReply() || closed; }, ms) && hasReply();
+        return waitUntil([this]() { return hasReply() || closed; }, ms) && hasReply();
     }
     QByteArray statusLine() const { return received.left(received.indexOf("\r\n")); }
     QByteArray body() const {
@@ -60,6 +61,12 @@ public:
     QTcpSocket socket;
     QByteArray received;
     bool closed = false;
+
+private:
+    template <typename Done>
+    static bool waitUntil(Done done, int ms) {
+        return QTest::qWaitFor([&done]() { return QTest::currentTestFailed() || done(); }, ms) && done();
+    }
 };
 
 inline QByteArray postText(const QByteArray& query, const QByteArray& body, const QByteArray& extra = {}) {

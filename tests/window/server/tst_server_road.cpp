@@ -32,6 +32,7 @@ using emulator::Family;
 using emulator::PlayerEmulator;
 using fixture::child;
 using fixture::requests;
+using fixture::requestsOnceQuiet;
 using serverfixture::exchange;
 using serverfixture::postText;
 
@@ -91,11 +92,12 @@ class TestServerRoad : public QObject {
     QTimer* pushTimer() const { return m_window->statusPush()->timer(); }
 
     // Starts the window with the emulated players; the server comes up on a
-    // free port of 127.0.0.1 a quarter second after the window shows.
+    // free port of 127.0.0.1 on the server timer's turn after the window shows.
     void start(const QString& active, const QString& extra = {}) {
         showWindow(active, extra);
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->commandServer()->isListening(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(m_window.get(), u"T_Server"_s)->isActive(), kWait);
+        QVERIFY(m_window->commandServer()->isListening());
     }
     // Shows the window with the log captured from the server timer on: the
     // timer is started again once the capture is in place.
@@ -223,7 +225,7 @@ private Q_SLOTS:
         m_window->serverCommands()->setMediaPlay([&opened](const QString& path) { opened << path; });
         const auto client = exchange(port(), command(u"<action>PLAY</action><path>\\\\NAS\\Films\\a.mkv</path>"_s));
         QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
-        QTRY_COMPARE(opened, QStringList{u"//NAS/Films/a.mkv"_s});
+        QCOMPARE(opened, QStringList{u"//NAS/Films/a.mkv"_s});
         QCOMPARE(Settings.n_Thread, 1);
         QCOMPARE(Settings.s_Param1, u"//NAS/Films/a.mkv"_s);
         QCOMPARE(Settings.s_Param2, u"PLAY"_s);
@@ -236,13 +238,13 @@ private Q_SLOTS:
         start(duneEntry());
         exchange(port(), command(u"<action>PLAY</action>"_s));
         QVERIFY(child<PadButton>(m_window.get(), u"scB_Play"_s)->isHeldDown());
-        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 1, kWait);
+        QCOMPARE(requestsOnceQuiet(*m_dune, kPlay, kWait), 1);
     }
 
     void volume35() {
         start(duneEntry());
         exchange(port(), command(u"<action>VOLUME</action><VALUE>35</VALUE>"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, "cmd=set_playback_state&volume=35"), 1, kWait);
+        QCOMPARE(requestsOnceQuiet(*m_dune, "cmd=set_playback_state&volume=35", kWait), 1);
     }
 
     // While another window has the focus, the volume step does nothing, but
@@ -255,8 +257,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_window->action(u"A_V_Up"_s)->isEnabled());
         exchange(port(), command(u"<action>VOLUME-UP</action>"_s));
         exchange(port(), command(u"<action>STOP</action>"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kStop), 1, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requestsOnceQuiet(*m_dune, kStop, kWait), 1);
         QCOMPARE(requests(*m_dune, kVolumeUp), 0);
         QVERIFY(m_log.contains(u"CommandGet: Received: action [VOLUME-UP] "_s));
     }
@@ -266,7 +267,7 @@ private Q_SLOTS:
         SwitchButton* random = m_window->settingsTab()->scGPS_Random;
         QVERIFY(!random->isChecked());
         exchange(port(), command(u"<RANDOM>On</RANDOM>"_s));
-        QTRY_VERIFY(random->isChecked());
+        QVERIFY(random->isChecked());
         QCOMPARE(Settings.s_Show_Random, u"On"_s);
         QVERIFY(m_log.contains(u"CommandGet: Received: RANDOM [On] "_s));
     }
