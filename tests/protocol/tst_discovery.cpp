@@ -225,6 +225,87 @@ private Q_SLOTS:
         QCOMPARE(view.calls.last(), u"Refresh_Swith"_s);
     }
 
+    // The log window pumps the event loop in every line it shows. Whatever
+    // runs then cannot skip, repeat or cut a range: here a probe ends and the
+    // loop turns in every line, the walk's own and its caller's included.
+    void probeEndsInEveryLogLine() {
+        FakeNeighbourTable::install({u"  10.7.7.7   00-11   dynamic"_s, u"  10.7.7.8   00-11   dynamic"_s,
+                                     u"  10.1.2.200   00-11   dynamic"_s});
+        Settings.s_IP_scan_begin = u"10.0.0.1"_s;
+        Settings.s_IP_scan_end = u"10.0.1.2"_s;
+        TRequestLimits limits;
+        limits.maxDiscoveryProbesInFlight = 8;
+        ScopedLimits scoped(limits);
+        FakeDiscoveryView view;
+        auto* scan = new RecordingScan;
+        TPlayerDiscovery discovery(view, scan);
+        QStringList lines;
+        Set_Log_Sink([&lines, scan](const QString& line) {
+            lines << line;
+            scan->endOne();
+            QCoreApplication::processEvents();
+        });
+        discovery.scGPB_Available_PlayersClick();
+        walkThrough(*scan);
+        Set_Log_Sink({});
+
+        QStringList expected{u"10.7.7.7"_s, u"10.7.7.8"_s, u"10.1.2.200"_s};
+        for (int i = 0; i <= 255; ++i) {
+            expected << u"10.1.2."_s + QString::number(i);
+        }
+        expected << u"10.0.0.1"_s << u"10.0.0.2"_s << u"10.0.1.1"_s << u"10.0.1.2"_s;
+        QCOMPARE(scan->probedAddresses(), expected);
+        QCOMPARE(withoutModuleLines(lines),
+                 (QStringList{u"begin: Local IP:[10.1.2.3]"_s, u"Interface IP: [10.7.7.7\r\n10.7.7.8\r\n10.1.2.200\r\n]"_s,
+                              u"Interface IP: [3]"_s, u"Scan IP: [10.7.7.7...10.7.7.7]"_s, u"end"_s,
+                              u"Scan IP: [10.7.7.8...10.7.7.8]"_s, u"end"_s, u"Scan IP: [10.1.2.200...10.1.2.200]"_s,
+                              u"end"_s, u"Scan Local IP: [10.1.2.0]...[10.1.2.255]"_s,
+                              u"Scan IP: [10.1.2.0...10.1.2.255]"_s, u"end"_s,
+                              u"Scan Interval IP: [10.0.0.1]...[10.0.1.2]"_s, u"Scan IP: [10.0.0.1...10.0.1.2]"_s,
+                              u"end"_s, u"end"_s}));
+        QVERIFY(lines.contains(u"Module: get_APort[20]"_s));  // lines in the middle of a range pumped too
+    }
+
+    // A second "+" answered Yes inside a line of the running scan: the
+    // running scan ends there, with its "end", and the new one scans every
+    // range whole; nothing of the old one goes on.
+    void secondClickInsideALogLine() {
+        FakeNeighbourTable::install({u"  10.7.7.7   00-11   dynamic"_s});
+        TRequestLimits limits;
+        limits.maxDiscoveryProbesInFlight = 8;
+        ScopedLimits scoped(limits);
+        FakeDiscoveryView view;
+        auto* scan = new RecordingScan;
+        TPlayerDiscovery discovery(view, scan);
+        QStringList lines;
+        bool clicked = false;
+        Set_Log_Sink([&](const QString& line) {
+            lines << line;
+            if (!clicked && line.startsWith(u"Scan Local IP"_s)) {
+                clicked = true;
+                discovery.scGPB_Available_PlayersClick();
+            }
+        });
+        discovery.scGPB_Available_PlayersClick();
+        walkThrough(*scan);
+        Set_Log_Sink({});
+
+        QStringList expected{u"10.7.7.7"_s, u"10.7.7.7"_s};
+        for (int i = 0; i <= 255; ++i) {
+            expected << u"10.1.2."_s + QString::number(i);
+        }
+        QCOMPARE(scan->probedAddresses(), expected);
+        const QStringList begin{u"begin: Local IP:[10.1.2.3]"_s, u"Interface IP: [10.7.7.7\r\n]"_s};
+        QCOMPARE(withoutModuleLines(lines),
+                 QStringList() << begin << u"Interface IP: [1]"_s << u"Scan IP: [10.7.7.7...10.7.7.7]"_s << u"end"_s
+                               << u"Scan Local IP: [10.1.2.0]...[10.1.2.255]"_s
+                               // the second click; the first run ends on its Yes
+                               << begin << u"end"_s << u"Interface IP: [1]"_s << u"Scan IP: [10.7.7.7...10.7.7.7]"_s
+                               << u"end"_s << u"Scan Local IP: [10.1.2.0]...[10.1.2.255]"_s
+                               << u"Scan IP: [10.1.2.0...10.1.2.255]"_s << u"end"_s << u"end"_s);
+        QCOMPARE(view.calls.count(u"clear"_s), 2);
+    }
+
     void settingsRange_data() {
         QTest::addColumn<QString>("begin");
         QTest::addColumn<QString>("end");
@@ -290,8 +371,10 @@ private Q_SLOTS:
         discovery.scGPB_Available_PlayersClick();
         QTRY_COMPARE(scan->started.size(), 16);
         const quint64 late = scan->inFlight.first();
+        log.lines.clear();
         discovery.stop();
         QVERIFY(!scan->isActive());
+        QCOMPARE(log.lines, QStringList{u"end"_s});  // the run's end, also on this road
         QVERIFY(scan->aborted >= 1);
         scan->answer(late, deviceAnswer(emulator::Family::Zappiti, "/remoteCmd?command="));
         QCoreApplication::processEvents();
@@ -318,10 +401,16 @@ private Q_SLOTS:
         QCOMPARE(scan->started.at(8).target.address, u"10.1.2.2"_s);
 
         view.answerYes = true;
+        LogCapture log;
         discovery.scGPB_Available_PlayersClick();
         QTRY_COMPARE(scan->started.size(), 24);
         QCOMPARE(scan->started.at(16).target.address, u"10.1.2.0"_s);
         QCOMPARE(view.asked.size(), 3);
+        // The first run ends on the Yes with its "end", before the new one.
+        QCOMPARE(withoutModuleLines(log.lines),
+                 (QStringList{u"begin: Local IP:[10.1.2.3]"_s, u"Interface IP: []"_s, u"end"_s,
+                              u"Interface IP: [0]"_s, u"Scan Local IP: [10.1.2.0]...[10.1.2.255]"_s,
+                              u"Scan IP: [10.1.2.0...10.1.2.255]"_s}));
     }
 
     void identification_data() {
