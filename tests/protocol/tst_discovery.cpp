@@ -383,6 +383,34 @@ private Q_SLOTS:
         QVERIFY(view.players.isEmpty());
     }
 
+    // The window closes inside a line the walk logs in the middle of a
+    // range (the log window pumps there): nothing is started afterwards and
+    // nothing stays in flight, so closing waits for no probe.
+    void closingInsideALogLine() {
+        TRequestLimits limits;
+        limits.maxDiscoveryProbesInFlight = 8;
+        ScopedLimits scoped(limits);
+        FakeDiscoveryView view;
+        auto* scan = new RecordingScan;
+        TPlayerDiscovery discovery(view, scan);
+        qsizetype startedAtClose = -1;
+        Set_Log_Sink([&](const QString& line) {
+            if (startedAtClose < 0 && line.startsWith(u"Module: get_APort"_s)) {
+                Settings.n_Main_Close = 1;  // as the window's closing does
+                discovery.stop();
+                startedAtClose = scan->started.size();
+            }
+        });
+        discovery.scGPB_Available_PlayersClick();
+        walkThrough(*scan);
+        Set_Log_Sink({});
+        Settings.n_Main_Close = 0;
+        QVERIFY(startedAtClose > 0);
+        QCOMPARE(scan->started.size(), startedAtClose);
+        QCOMPARE(scan->probesInFlight(), 0);
+        QVERIFY(scan->inFlight.isEmpty());
+    }
+
     // A second click during a scan asks again: No lets it go on, Yes starts afresh.
     void secondClick() {
         TRequestLimits limits;
