@@ -25,6 +25,15 @@ QString deviceAnswer(emulator::Family family, const QByteArray& target) {
     return answerText(device->answer("GET", target, {}).body);
 }
 
+// The addresses of the local range 10.1.2.0 ... 10.1.2.255, in order.
+QStringList localRange() {
+    QStringList addresses;
+    for (int i = 0; i <= 255; ++i) {
+        addresses << u"10.1.2."_s + QString::number(i);
+    }
+    return addresses;
+}
+
 QStringList withoutModuleLines(const QStringList& lines) {
     QStringList kept;
     for (const QString& line : lines) {
@@ -196,10 +205,7 @@ private Q_SLOTS:
         QCOMPARE(scan->maxInFlight(), 8);
         QCOMPARE(scan->peakInFlight(), 8);
 
-        QStringList expected{u"10.7.7.7"_s};
-        for (int i = 0; i <= 255; ++i) {
-            expected << u"10.1.2."_s + QString::number(i);
-        }
+        QStringList expected = QStringList{u"10.7.7.7"_s} + localRange();
         expected << u"10.0.0.1"_s << u"10.0.0.2"_s << u"10.0.1.1"_s << u"10.0.1.2"_s;
         QCOMPARE(scan->addresses(), expected);
         QCOMPARE(scan->started.size(), expected.size() * 4);
@@ -249,10 +255,7 @@ private Q_SLOTS:
         walkThrough(*scan);
         Set_Log_Sink({});
 
-        QStringList expected{u"10.7.7.7"_s, u"10.7.7.8"_s, u"10.1.2.200"_s};
-        for (int i = 0; i <= 255; ++i) {
-            expected << u"10.1.2."_s + QString::number(i);
-        }
+        QStringList expected = QStringList{u"10.7.7.7"_s, u"10.7.7.8"_s, u"10.1.2.200"_s} + localRange();
         expected << u"10.0.0.1"_s << u"10.0.0.2"_s << u"10.0.1.1"_s << u"10.0.1.2"_s;
         QCOMPARE(scan->probedAddresses(), expected);
         QCOMPARE(withoutModuleLines(lines),
@@ -290,11 +293,7 @@ private Q_SLOTS:
         walkThrough(*scan);
         Set_Log_Sink({});
 
-        QStringList expected{u"10.7.7.7"_s, u"10.7.7.7"_s};
-        for (int i = 0; i <= 255; ++i) {
-            expected << u"10.1.2."_s + QString::number(i);
-        }
-        QCOMPARE(scan->probedAddresses(), expected);
+        QCOMPARE(scan->probedAddresses(), QStringList({u"10.7.7.7"_s, u"10.7.7.7"_s}) + localRange());
         const QStringList begin{u"begin: Local IP:[10.1.2.3]"_s, u"Interface IP: [10.7.7.7\r\n]"_s};
         QCOMPARE(withoutModuleLines(lines),
                  QStringList() << begin << u"Interface IP: [1]"_s << u"Scan IP: [10.7.7.7...10.7.7.7]"_s << u"end"_s

@@ -42,6 +42,29 @@ bool inPrivateNamespace() {
     return !interfaces.isEmpty();
 }
 
+struct Listener {
+    Family family;
+    const char* address;
+    quint16 port;
+    Fault::Kind fault = Fault::None;
+};
+
+// Emulated players listening where `listeners` say; empty when a port cannot be had.
+std::vector<std::unique_ptr<PlayerEmulator>> listenAll(const QList<Listener>& listeners) {
+    std::vector<std::unique_ptr<PlayerEmulator>> players;
+    for (const Listener& listener : listeners) {
+        players.push_back(std::make_unique<PlayerEmulator>(listener.family));
+        if (!players.back()->listen(QHostAddress(QString::fromLatin1(listener.address)), listener.port)) {
+            return {};
+        }
+        Fault fault;
+        fault.kind = listener.fault;
+        fault.garbageBytes = 4096;
+        players.back()->setFault(fault);
+    }
+    return players;
+}
+
 QStringList items(const QComboBox* box) {
     QStringList result;
     for (int i = 0; i < box->count(); ++i) {
@@ -147,27 +170,13 @@ private Q_SLOTS:
         if (!inPrivateNamespace()) {
             QSKIP("scans 127.0.0.0/24 only inside the test command's private network namespace");
         }
-        struct Listener {
-            Family family;
-            const char* address;
-            quint16 port;
-            Fault::Kind fault;
-        };
-        const QList<Listener> listeners = {
-            {Family::Dune, "127.0.0.5", 80, Fault::None},         {Family::Dune, "127.0.0.5", 11080, Fault::None},
-            {Family::Zidoo, "127.0.0.7", 9529, Fault::None},      {Family::Zappiti, "127.0.0.9", 8080, Fault::None},
-            {Family::Zappiti, "127.0.0.11", 80, Fault::None},     {Family::Zidoo, "127.0.0.12", 9529, Fault::Garbage},
-            {Family::Dune, "127.0.0.13", 11080, Fault::HttpError}};
-        std::vector<std::unique_ptr<PlayerEmulator>> players;
-        for (const Listener& listener : listeners) {
-            players.push_back(std::make_unique<PlayerEmulator>(listener.family));
-            if (!players.back()->listen(QHostAddress(QString::fromLatin1(listener.address)), listener.port)) {
-                QSKIP("cannot listen on the real probe ports here");
-            }
-            Fault fault;
-            fault.kind = listener.fault;
-            fault.garbageBytes = 4096;
-            players.back()->setFault(fault);
+        const std::vector<std::unique_ptr<PlayerEmulator>> players = listenAll(
+            {{Family::Dune, "127.0.0.5", 80},       {Family::Dune, "127.0.0.5", 11080},
+             {Family::Zidoo, "127.0.0.7", 9529},    {Family::Zappiti, "127.0.0.9", 8080},
+             {Family::Zappiti, "127.0.0.11", 80},   {Family::Zidoo, "127.0.0.12", 9529, Fault::Garbage},
+             {Family::Dune, "127.0.0.13", 11080, Fault::HttpError}});
+        if (players.empty()) {
+            QSKIP("cannot listen on the real probe ports here");
         }
         FakeNeighbourTable::install({u"Interface: lo"_s, u"  127.0.0.7     00-00-00-00-00-00     dynamic"_s});
         start(u"Old [127.0.9.1]"_s, u"Old [127.0.9.1]"_s, u"On"_s);
@@ -202,24 +211,15 @@ private Q_SLOTS:
         if (!inPrivateNamespace()) {
             QSKIP("scans 127.0.0.0/24 only inside the test command's private network namespace");
         }
-        struct Listener {
-            Family family;
-            const char* address;
-            quint16 port;
-        };
-        const QList<Listener> listeners = {
-            {Family::Dune, "127.0.0.5", 80},      // neighbour table and local range
-            {Family::Zidoo, "127.0.0.7", 9529},   // neighbour table and local range
-            {Family::Zappiti, "127.0.0.9", 8080}, // local range
-            {Family::Zidoo, "127.0.2.3", 9529},   // neighbour table only
-            {Family::Zappiti, "127.0.1.5", 8080}, // settings range
-            {Family::Dune, "127.0.1.8", 11080}};  // settings range
-        std::vector<std::unique_ptr<PlayerEmulator>> players;
-        for (const Listener& listener : listeners) {
-            players.push_back(std::make_unique<PlayerEmulator>(listener.family));
-            if (!players.back()->listen(QHostAddress(QString::fromLatin1(listener.address)), listener.port)) {
-                QSKIP("cannot listen on the real probe ports here");
-            }
+        const std::vector<std::unique_ptr<PlayerEmulator>> players =
+            listenAll({{Family::Dune, "127.0.0.5", 80},        // neighbour table and local range
+                       {Family::Zidoo, "127.0.0.7", 9529},     // neighbour table and local range
+                       {Family::Zappiti, "127.0.0.9", 8080},   // local range
+                       {Family::Zidoo, "127.0.2.3", 9529},     // neighbour table only
+                       {Family::Zappiti, "127.0.1.5", 8080},   // settings range
+                       {Family::Dune, "127.0.1.8", 11080}});  // settings range
+        if (players.empty()) {
+            QSKIP("cannot listen on the real probe ports here");
         }
         FakeNeighbourTable::install({u"Interface: lo"_s, u"  127.0.0.5     00-00-00-00-00-05     dynamic"_s,
                                      u"  127.0.0.7     00-00-00-00-00-07     dynamic"_s,
