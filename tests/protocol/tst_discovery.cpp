@@ -16,6 +16,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,6 +26,22 @@ QString deviceAnswer(emulator::Family family, const QByteArray& target) {
     auto device = emulator::PlayerEmulator::makeDevice(family);
     return answerText(device->answer("GET", target, {}).body);
 }
+
+TRequestLimits withProbesInFlight(int most) {
+    TRequestLimits limits;
+    limits.maxDiscoveryProbesInFlight = most;
+    return limits;
+}
+
+// A discovery on a recording scan that keeps at most eight probes in flight.
+struct SmallScan {
+    ScopedLimits scoped{withProbesInFlight(8)};
+    FakeDiscoveryView view;
+    RecordingScan* scan = new RecordingScan;
+    TPlayerDiscovery discovery{view, scan};
+
+    std::tuple<FakeDiscoveryView&, RecordingScan*, TPlayerDiscovery&> parts() { return {view, scan, discovery}; }
+};
 
 // The addresses of the local range 10.1.2.0 ... 10.1.2.255, in order.
 QStringList localRange() {
@@ -239,12 +257,8 @@ private Q_SLOTS:
                                      u"  10.1.2.200   00-11   dynamic"_s});
         Settings.s_IP_scan_begin = u"10.0.0.1"_s;
         Settings.s_IP_scan_end = u"10.0.1.2"_s;
-        TRequestLimits limits;
-        limits.maxDiscoveryProbesInFlight = 8;
-        ScopedLimits scoped(limits);
-        FakeDiscoveryView view;
-        auto* scan = new RecordingScan;
-        TPlayerDiscovery discovery(view, scan);
+        SmallScan small;
+        auto&& [view, scan, discovery] = small.parts();
         QStringList lines;
         Set_Log_Sink([&lines, scan](const QString& line) {
             lines << line;
@@ -274,12 +288,8 @@ private Q_SLOTS:
     // range whole; nothing of the old one goes on.
     void secondClickInsideALogLine() {
         FakeNeighbourTable::install({u"  10.7.7.7   00-11   dynamic"_s});
-        TRequestLimits limits;
-        limits.maxDiscoveryProbesInFlight = 8;
-        ScopedLimits scoped(limits);
-        FakeDiscoveryView view;
-        auto* scan = new RecordingScan;
-        TPlayerDiscovery discovery(view, scan);
+        SmallScan small;
+        auto&& [view, scan, discovery] = small.parts();
         QStringList lines;
         bool clicked = false;
         Set_Log_Sink([&](const QString& line) {
@@ -386,12 +396,8 @@ private Q_SLOTS:
     // range (the log window pumps there): nothing is started afterwards and
     // nothing stays in flight, so closing waits for no probe.
     void closingInsideALogLine() {
-        TRequestLimits limits;
-        limits.maxDiscoveryProbesInFlight = 8;
-        ScopedLimits scoped(limits);
-        FakeDiscoveryView view;
-        auto* scan = new RecordingScan;
-        TPlayerDiscovery discovery(view, scan);
+        SmallScan small;
+        auto&& [view, scan, discovery] = small.parts();
         qsizetype startedAtClose = -1;
         Set_Log_Sink([&](const QString& line) {
             if (startedAtClose < 0 && line.startsWith(u"Module: get_APort"_s)) {
@@ -412,12 +418,8 @@ private Q_SLOTS:
 
     // A second click during a scan asks again: No lets it go on, Yes starts afresh.
     void secondClick() {
-        TRequestLimits limits;
-        limits.maxDiscoveryProbesInFlight = 8;
-        ScopedLimits scoped(limits);
-        FakeDiscoveryView view;
-        auto* scan = new RecordingScan;
-        TPlayerDiscovery discovery(view, scan);
+        SmallScan small;
+        auto&& [view, scan, discovery] = small.parts();
         discovery.scGPB_Available_PlayersClick();
         QTRY_COMPARE(scan->started.size(), 8);
         view.answerYes = false;
