@@ -10,6 +10,7 @@
 #include "url_codec.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -101,11 +102,15 @@ void TPlayerScan::walk() {
     }
     m_walking = true;
     m_turnWanted = false;
+    // Also when a call out throws: the exception goes on to the application's
+    // log, and the scan must not stay stuck in a turn that has ended.
+    const auto turnEnded = qScopeGuard([this] {
+        m_walking = false;
+        if (std::exchange(m_turnWanted, false)) {
+            schedule();
+        }
+    });
     walkTurn();
-    m_walking = false;
-    if (std::exchange(m_turnWanted, false)) {
-        schedule();
-    }
 }
 
 void TPlayerScan::walkTurn() {
