@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// The file manager's context-menu entry that is offered for media files,
-// playlists and folders, one per verb. An entry has the parts the menu needs: the place
+// The file manager's context-menu entry that is offered for files and
+// folders, one per verb. An entry has the parts the menu needs: the place
 // where such entries live, the verb's own entry with its caption and icon,
 // and the command it runs. Each call does its work at once and holds nothing
 // open; every operation reports whether it succeeded.
@@ -37,9 +37,9 @@ public:
     virtual QString command(const QString& verb) const = 0;
     virtual bool setCommand(const QString& verb, const QString& executable) = 0;
 
-    // Makes the changes known to the file managers (their caches), after
-    // entries were written or removed.
-    virtual void publish() {}
+    // Makes the verb's entry, as it now stands, known to the file managers;
+    // false when that failed.
+    virtual bool publish(const QString& /*verb*/) { return true; }
 };
 
 ShellMenu& shellMenu();

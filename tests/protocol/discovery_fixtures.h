@@ -78,6 +78,12 @@ public:
     QList<quint64> inFlight;  // ids not yet ended
     int aborted = 0;
 
+    // Ends the oldest probe in flight without an answer, if there is one.
+    void endOne() {
+        if (!inFlight.isEmpty()) {
+            probeEnded(inFlight.takeFirst(), false, {});
+        }
+    }
     // Ends every probe in flight without an answer.
     void endAll() {
         const QList<quint64> ids = std::exchange(inFlight, {});
@@ -88,6 +94,15 @@ public:
     void answer(quint64 id, const QString& text) {
         inFlight.removeAll(id);
         probeEnded(id, true, text);
+    }
+    // The address of every group of four probes, in order: one entry per
+    // time an address was probed.
+    QStringList probedAddresses() const {
+        QStringList result;
+        for (qsizetype i = 0; i < started.size(); i += 4) {
+            result << started.at(i).target.address;
+        }
+        return result;
     }
     // The addresses probed, each once, in order.
     QStringList addresses() const {

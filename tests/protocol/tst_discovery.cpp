@@ -16,6 +16,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,6 +25,31 @@ namespace {
 QString deviceAnswer(emulator::Family family, const QByteArray& target) {
     auto device = emulator::PlayerEmulator::makeDevice(family);
     return answerText(device->answer("GET", target, {}).body);
+}
+
+TRequestLimits withProbesInFlight(int most) {
+    TRequestLimits limits;
+    limits.maxDiscoveryProbesInFlight = most;
+    return limits;
+}
+
+// A discovery on a recording scan that keeps at most eight probes in flight.
+struct SmallScan {
+    ScopedLimits scoped{withProbesInFlight(8)};
+    FakeDiscoveryView view;
+    RecordingScan* scan = new RecordingScan;
+    TPlayerDiscovery discovery{view, scan};
+
+    std::tuple<FakeDiscoveryView&, RecordingScan*, TPlayerDiscovery&> parts() { return {view, scan, discovery}; }
+};
+
+// The addresses of the local range 10.1.2.0 ... 10.1.2.255, in order.
+QStringList localRange() {
+    QStringList addresses;
+    for (int i = 0; i <= 255; ++i) {
+        addresses << u"10.1.2."_s + QString::number(i);
+    }
+    return addresses;
 }
 
 QStringList withoutModuleLines(const QStringList& lines) {
@@ -196,10 +223,7 @@ private Q_SLOTS:
         QCOMPARE(scan->maxInFlight(), 8);
         QCOMPARE(scan->peakInFlight(), 8);
 
-        QStringList expected{u"10.7.7.7"_s};
-        for (int i = 0; i <= 255; ++i) {
-            expected << u"10.1.2."_s + QString::number(i);
-        }
+        QStringList expected = QStringList{u"10.7.7.7"_s} + localRange();
         expected << u"10.0.0.1"_s << u"10.0.0.2"_s << u"10.0.1.1"_s << u"10.0.1.2"_s;
         QCOMPARE(scan->addresses(), expected);
         QCOMPARE(scan->started.size(), expected.size() * 4);
@@ -223,6 +247,72 @@ private Q_SLOTS:
                               u"Scan IP: [10.0.0.1...10.0.1.2]"_s, u"end"_s, u"end"_s}));
         QCOMPARE(view.tag, 0);
         QCOMPARE(view.calls.last(), u"Refresh_Swith"_s);
+    }
+
+    // The log window pumps the event loop in every line it shows. Whatever
+    // runs then cannot skip, repeat or cut a range: here a probe ends and the
+    // loop turns in every line, the walk's own and its caller's included.
+    void probeEndsInEveryLogLine() {
+        FakeNeighbourTable::install({u"  10.7.7.7   00-11   dynamic"_s, u"  10.7.7.8   00-11   dynamic"_s,
+                                     u"  10.1.2.200   00-11   dynamic"_s});
+        Settings.s_IP_scan_begin = u"10.0.0.1"_s;
+        Settings.s_IP_scan_end = u"10.0.1.2"_s;
+        SmallScan small;
+        auto&& [view, scan, discovery] = small.parts();
+        QStringList lines;
+        Set_Log_Sink([&lines, scan](const QString& line) {
+            lines << line;
+            scan->endOne();
+            QCoreApplication::processEvents();
+        });
+        discovery.scGPB_Available_PlayersClick();
+        walkThrough(*scan);
+        Set_Log_Sink({});
+
+        QStringList expected = QStringList{u"10.7.7.7"_s, u"10.7.7.8"_s, u"10.1.2.200"_s} + localRange();
+        expected << u"10.0.0.1"_s << u"10.0.0.2"_s << u"10.0.1.1"_s << u"10.0.1.2"_s;
+        QCOMPARE(scan->probedAddresses(), expected);
+        QCOMPARE(withoutModuleLines(lines),
+                 (QStringList{u"begin: Local IP:[10.1.2.3]"_s, u"Interface IP: [10.7.7.7\r\n10.7.7.8\r\n10.1.2.200\r\n]"_s,
+                              u"Interface IP: [3]"_s, u"Scan IP: [10.7.7.7...10.7.7.7]"_s, u"end"_s,
+                              u"Scan IP: [10.7.7.8...10.7.7.8]"_s, u"end"_s, u"Scan IP: [10.1.2.200...10.1.2.200]"_s,
+                              u"end"_s, u"Scan Local IP: [10.1.2.0]...[10.1.2.255]"_s,
+                              u"Scan IP: [10.1.2.0...10.1.2.255]"_s, u"end"_s,
+                              u"Scan Interval IP: [10.0.0.1]...[10.0.1.2]"_s, u"Scan IP: [10.0.0.1...10.0.1.2]"_s,
+                              u"end"_s, u"end"_s}));
+        QVERIFY(lines.contains(u"Module: get_APort[20]"_s));  // lines in the middle of a range pumped too
+    }
+
+    // A second "+" answered Yes inside a line of the running scan: the
+    // running scan ends there, with its "end", and the new one scans every
+    // range whole; nothing of the old one goes on.
+    void secondClickInsideALogLine() {
+        FakeNeighbourTable::install({u"  10.7.7.7   00-11   dynamic"_s});
+        SmallScan small;
+        auto&& [view, scan, discovery] = small.parts();
+        QStringList lines;
+        bool clicked = false;
+        Set_Log_Sink([&](const QString& line) {
+            lines << line;
+            if (!clicked && line.startsWith(u"Scan Local IP"_s)) {
+                clicked = true;
+                discovery.scGPB_Available_PlayersClick();
+            }
+        });
+        discovery.scGPB_Available_PlayersClick();
+        walkThrough(*scan);
+        Set_Log_Sink({});
+
+        QCOMPARE(scan->probedAddresses(), QStringList({u"10.7.7.7"_s, u"10.7.7.7"_s}) + localRange());
+        const QStringList begin{u"begin: Local IP:[10.1.2.3]"_s, u"Interface IP: [10.7.7.7\r\n]"_s};
+        QCOMPARE(withoutModuleLines(lines),
+                 QStringList() << begin << u"Interface IP: [1]"_s << u"Scan IP: [10.7.7.7...10.7.7.7]"_s << u"end"_s
+                               << u"Scan Local IP: [10.1.2.0]...[10.1.2.255]"_s
+                               // the second click; the first run ends on its Yes
+                               << begin << u"end"_s << u"Interface IP: [1]"_s << u"Scan IP: [10.7.7.7...10.7.7.7]"_s
+                               << u"end"_s << u"Scan Local IP: [10.1.2.0]...[10.1.2.255]"_s
+                               << u"Scan IP: [10.1.2.0...10.1.2.255]"_s << u"end"_s << u"end"_s);
+        QCOMPARE(view.calls.count(u"clear"_s), 2);
     }
 
     void settingsRange_data() {
@@ -296,8 +386,10 @@ private Q_SLOTS:
         discovery.scGPB_Available_PlayersClick();
         QTRY_COMPARE(scan->started.size(), 16);
         const quint64 late = scan->inFlight.first();
+        log.lines.clear();
         discovery.stop();
         QVERIFY(!scan->isActive());
+        QCOMPARE(log.lines, QStringList{u"end"_s});  // the run's end, also on this road
         QVERIFY(scan->aborted >= 1);
         scan->answer(late, deviceAnswer(emulator::Family::Zappiti, "/remoteCmd?command="));
         QCoreApplication::processEvents();
@@ -306,14 +398,34 @@ private Q_SLOTS:
         QVERIFY(view.players.isEmpty());
     }
 
+    // The window closes inside a line the walk logs in the middle of a
+    // range (the log window pumps there): nothing is started afterwards and
+    // nothing stays in flight, so closing waits for no probe.
+    void closingInsideALogLine() {
+        SmallScan small;
+        auto&& [view, scan, discovery] = small.parts();
+        qsizetype startedAtClose = -1;
+        Set_Log_Sink([&](const QString& line) {
+            if (startedAtClose < 0 && line.startsWith(u"Module: get_APort"_s)) {
+                Settings.n_Main_Close = 1;  // as the window's closing does
+                discovery.stop();
+                startedAtClose = scan->started.size();
+            }
+        });
+        discovery.scGPB_Available_PlayersClick();
+        walkThrough(*scan);
+        Set_Log_Sink({});
+        Settings.n_Main_Close = 0;
+        QVERIFY(startedAtClose > 0);
+        QCOMPARE(scan->started.size(), startedAtClose);
+        QCOMPARE(scan->probesInFlight(), 0);
+        QVERIFY(scan->inFlight.isEmpty());
+    }
+
     // A second click during a scan asks again: No lets it go on, Yes starts afresh.
     void secondClick() {
-        TRequestLimits limits;
-        limits.maxDiscoveryProbesInFlight = 8;
-        ScopedLimits scoped(limits);
-        FakeDiscoveryView view;
-        auto* scan = new RecordingScan;
-        TPlayerDiscovery discovery(view, scan);
+        SmallScan small;
+        auto&& [view, scan, discovery] = small.parts();
         discovery.scGPB_Available_PlayersClick();
         QTRY_COMPARE(scan->started.size(), 8);
         view.answerYes = false;
@@ -324,10 +436,16 @@ private Q_SLOTS:
         QCOMPARE(scan->started.at(8).target.address, u"10.1.2.2"_s);
 
         view.answerYes = true;
+        LogCapture log;
         discovery.scGPB_Available_PlayersClick();
         QTRY_COMPARE(scan->started.size(), 24);
         QCOMPARE(scan->started.at(16).target.address, u"10.1.2.0"_s);
         QCOMPARE(view.asked.size(), 3);
+        // The first run ends on the Yes with its "end", before the new one.
+        QCOMPARE(withoutModuleLines(log.lines),
+                 (QStringList{u"begin: Local IP:[10.1.2.3]"_s, u"Interface IP: []"_s, u"end"_s,
+                              u"Interface IP: [0]"_s, u"Scan Local IP: [10.1.2.0]...[10.1.2.255]"_s,
+                              u"Scan IP: [10.1.2.0...10.1.2.255]"_s}));
     }
 
     void identification_data() {

@@ -5,6 +5,7 @@
 #include "control_pad.h"
 #include "discovery_controller.h"
 #include "discovery_fixtures.h"
+#include "log_window.h"
 #include "pad_button.h"
 #include "player_emulator.h"
 #include "protocol_fixtures.h"
@@ -39,6 +40,29 @@ bool inPrivateNamespace() {
         }
     }
     return !interfaces.isEmpty();
+}
+
+struct Listener {
+    Family family;
+    const char* address;
+    quint16 port;
+    Fault::Kind fault = Fault::None;
+};
+
+// Emulated players listening where `listeners` say; empty when a port cannot be had.
+std::vector<std::unique_ptr<PlayerEmulator>> listenAll(const QList<Listener>& listeners) {
+    std::vector<std::unique_ptr<PlayerEmulator>> players;
+    for (const Listener& listener : listeners) {
+        players.push_back(std::make_unique<PlayerEmulator>(listener.family));
+        if (!players.back()->listen(QHostAddress(QString::fromLatin1(listener.address)), listener.port)) {
+            return {};
+        }
+        Fault fault;
+        fault.kind = listener.fault;
+        fault.garbageBytes = 4096;
+        players.back()->setFault(fault);
+    }
+    return players;
 }
 
 QStringList items(const QComboBox* box) {
@@ -146,27 +170,13 @@ private Q_SLOTS:
         if (!inPrivateNamespace()) {
             QSKIP("scans 127.0.0.0/24 only inside the test command's private network namespace");
         }
-        struct Listener {
-            Family family;
-            const char* address;
-            quint16 port;
-            Fault::Kind fault;
-        };
-        const QList<Listener> listeners = {
-            {Family::Dune, "127.0.0.5", 80, Fault::None},         {Family::Dune, "127.0.0.5", 11080, Fault::None},
-            {Family::Zidoo, "127.0.0.7", 9529, Fault::None},      {Family::Zappiti, "127.0.0.9", 8080, Fault::None},
-            {Family::Zappiti, "127.0.0.11", 80, Fault::None},     {Family::Zidoo, "127.0.0.12", 9529, Fault::Garbage},
-            {Family::Dune, "127.0.0.13", 11080, Fault::HttpError}};
-        std::vector<std::unique_ptr<PlayerEmulator>> players;
-        for (const Listener& listener : listeners) {
-            players.push_back(std::make_unique<PlayerEmulator>(listener.family));
-            if (!players.back()->listen(QHostAddress(QString::fromLatin1(listener.address)), listener.port)) {
-                QSKIP("cannot listen on the real probe ports here");
-            }
-            Fault fault;
-            fault.kind = listener.fault;
-            fault.garbageBytes = 4096;
-            players.back()->setFault(fault);
+        const std::vector<std::unique_ptr<PlayerEmulator>> players = listenAll(
+            {{Family::Dune, "127.0.0.5", 80},       {Family::Dune, "127.0.0.5", 11080},
+             {Family::Zidoo, "127.0.0.7", 9529},    {Family::Zappiti, "127.0.0.9", 8080},
+             {Family::Zappiti, "127.0.0.11", 80},   {Family::Zidoo, "127.0.0.12", 9529, Fault::Garbage},
+             {Family::Dune, "127.0.0.13", 11080, Fault::HttpError}});
+        if (players.empty()) {
+            QSKIP("cannot listen on the real probe ports here");
         }
         FakeNeighbourTable::install({u"Interface: lo"_s, u"  127.0.0.7     00-00-00-00-00-00     dynamic"_s});
         start(u"Old [127.0.9.1]"_s, u"Old [127.0.9.1]"_s, u"On"_s);
@@ -191,6 +201,69 @@ private Q_SLOTS:
         QCOMPARE(players.at(3)->requestLines().first(), QByteArray("GET /remoteCmd?command= HTTP/1.1"));
         fixture::closeWindow(m_window);
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+    }
+
+    // With the real log window shown, which pumps the event loop in every
+    // line, one run scans the neighbour table's addresses, the local range
+    // and the settings range whole and finds the players of each; the list
+    // it found is what the settings keep.
+    void wholeScanWithTheLogWindowShown() {
+        if (!inPrivateNamespace()) {
+            QSKIP("scans 127.0.0.0/24 only inside the test command's private network namespace");
+        }
+        const std::vector<std::unique_ptr<PlayerEmulator>> players =
+            listenAll({{Family::Dune, "127.0.0.5", 80},        // neighbour table and local range
+                       {Family::Zidoo, "127.0.0.7", 9529},     // neighbour table and local range
+                       {Family::Zappiti, "127.0.0.9", 8080},   // local range
+                       {Family::Zidoo, "127.0.2.3", 9529},     // neighbour table only
+                       {Family::Zappiti, "127.0.1.5", 8080},   // settings range
+                       {Family::Dune, "127.0.1.8", 11080}});  // settings range
+        if (players.empty()) {
+            QSKIP("cannot listen on the real probe ports here");
+        }
+        FakeNeighbourTable::install({u"Interface: lo"_s, u"  127.0.0.5     00-00-00-00-00-05     dynamic"_s,
+                                     u"  127.0.0.7     00-00-00-00-00-07     dynamic"_s,
+                                     u"  127.0.2.3     00-00-00-00-02-03     static"_s});
+        fixture::writeFile(m_ini, "[Players]\nPlayers=Old [127.0.9.1]|\nActive_Player=Old [127.0.9.1]\n"
+                                  "IP_scan_begin=127.0.1.1\nIP_scan_end=127.0.1.10\n[Settings]\nShow_Log=On\n");
+        m_window = fixture::startWindow(m_ini);
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(F_Log != nullptr && F_Log->isVisible());
+        // Every line still goes through the log window; the test reads them too.
+        QStringList log;
+        Set_Log_Sink([&log](const QString& line) {
+            log << line;
+            F_Log->Log(line);
+        });
+        answerWith(QMessageBox::Yes);
+        QTest::mouseClick(plus(), Qt::LeftButton);
+        TPlayerScan& scan = m_window->discovery()->discovery().scan();
+        QTRY_VERIFY_WITH_TIMEOUT(!scan.isActive(), kWait);
+
+        const QStringList expected{
+            u"Dune Dune HD Pro 4K II [127.0.0.5]"_s, u"Dune Dune HD Pro 4K II [127.0.1.8:11080]"_s,
+            u"Zappiti [127.0.0.9:8080]"_s,           u"Zappiti [127.0.1.5:8080]"_s,
+            u"Zidoo Z9X [127.0.0.7:9529]"_s,         u"Zidoo Z9X [127.0.2.3:9529]"_s};
+        QCOMPARE(items(playerList()), expected);
+        QCOMPARE(Settings.s_ActivePlayer, expected.first());
+        // Every address once per range it lies in, four probes each.
+        QCOMPARE(scan.probesStarted(), quint64(4 * (3 + 256 + 10)));
+        QStringList runLines;
+        for (const QString& line : log) {
+            if (line.startsWith(u"Scan "_s) || line.startsWith(u"Interface IP"_s) || line == u"end"_s) {
+                runLines << line;
+            }
+        }
+        QCOMPARE(runLines,
+                 (QStringList{u"Interface IP: [127.0.0.5\r\n127.0.0.7\r\n127.0.2.3\r\n]"_s, u"Interface IP: [3]"_s,
+                              u"Scan IP: [127.0.0.5...127.0.0.5]"_s, u"end"_s, u"Scan IP: [127.0.0.7...127.0.0.7]"_s,
+                              u"end"_s, u"Scan IP: [127.0.2.3...127.0.2.3]"_s, u"end"_s,
+                              u"Scan Local IP: [127.0.0.0]...[127.0.0.255]"_s, u"Scan IP: [127.0.0.0...127.0.0.255]"_s,
+                              u"end"_s, u"Scan Interval IP: [127.0.1.1]...[127.0.1.10]"_s,
+                              u"Scan IP: [127.0.1.1...127.0.1.10]"_s, u"end"_s, u"end"_s}));
+        fixture::closeWindow(m_window);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(fixture::readFile(m_ini).section(u"Players="_s, 1).section(u'\n', 0, 0), expected.join(u'|') + u'|');
     }
 
     // Closing the window in the middle of a scan ends it at once.

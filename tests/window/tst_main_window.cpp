@@ -195,6 +195,8 @@ private Q_SLOTS:
     void switchRoundTripsThroughTheIniFile() {
         QFETCH(QString, control);
         QFETCH(QString, key);
+        // The file manager entry needs a file manager to offer it.
+        QVERIFY(QDir().mkpath(m_home->path(u"data/nemo"_s)));
         start();
         showTab(1);
         SwitchButton* sw = switchNamed(control);

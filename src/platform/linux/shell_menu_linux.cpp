@@ -1,12 +1,19 @@
-// The context-menu entry as a freedesktop desktop entry in the user's
-// applications folder ($XDG_DATA_HOME/applications, by default
-// ~/.local/share/applications), named after the verb. File managers offer it
-// ("Open With") for the media types it lists and for folders; GIO-based ones
-// find it through the folder's MIME cache, which is refreshed after each
-// change. It carries no NoDisplay: that also hides it from "Open With".
+// The context-menu entry on Linux: offered by each common file manager
+// through its own mechanism for such entries (see file_manager_actions.h),
+// never as an application, so that the program cannot become the default
+// opener of folders or media files. The verb's caption, icon and command are
+// kept in a record of the program's own ($XDG_DATA_HOME/qarn/VERB.menu-entry,
+// key-file text); publish() writes the file managers' entries from it.
+//
+// Older versions made the entry a desktop entry in the applications folder
+// that listed media types and folders, which GIO could pick as the default
+// application; such an entry counts as the verb's and goes whenever the
+// entry is written or removed.
 
 #include "shell_menu.h"
 
+#include "desktop_entry_text.h"
+#include "file_manager_actions.h"
 #include "provider.h"
 
 #include <QDir>
@@ -27,80 +34,10 @@ const QString kName = u"Name"_s;
 const QString kIcon = u"Icon"_s;
 const QString kExec = u"Exec"_s;
 
-// What every entry carries besides the three values that the verb fills in.
-const QStringList kSkeleton{
-    kGroup,
-    u"Type=Application"_s,
-    u"Terminal=false"_s,
-    // File managers match the types themselves (no wildcards): folders, files
-    // of no known type, then the video, audio, playlist and disc image types
-    // the players open.
-    u"MimeType=inode/directory;application/octet-stream;"
-    u"video/mp4;video/x-matroska;video/webm;video/x-msvideo;video/mpeg;video/mp2t;video/quicktime;"
-    u"video/x-ms-wmv;video/x-flv;video/ogg;video/3gpp;video/3gpp2;video/dv;video/x-ogm+ogg;"
-    u"video/x-theora+ogg;video/vnd.rn-realvideo;"
-    u"audio/mpeg;audio/mp4;audio/aac;audio/flac;audio/ogg;audio/x-vorbis+ogg;audio/x-opus+ogg;audio/x-wav;"
-    u"audio/x-ms-wma;audio/x-ape;audio/x-aiff;audio/x-dsf;audio/x-dff;audio/ac3;audio/vnd.dts;"
-    u"audio/x-matroska;audio/x-musepack;audio/x-wavpack;"
-    u"audio/x-mpegurl;application/vnd.apple.mpegurl;audio/x-scpls;application/x-cd-image;"_s,
-};
+// A record holds only the verb's three values.
+const QStringList kSkeleton{kGroup};
 
-// Escapes of the desktop entry's string values.
-QString escapeValue(const QString& text) {
-    QString out;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case u'\\':
-                out += u"\\\\"_s;
-                break;
-            case u'\n':
-                out += u"\\n"_s;
-                break;
-            case u'\t':
-                out += u"\\t"_s;
-                break;
-            case u'\r':
-                out += u"\\r"_s;
-                break;
-            default:
-                out += c;
-        }
-    }
-    if (out.startsWith(u' ')) {
-        out.replace(0, 1, u"\\s"_s);
-    }
-    return out;
-}
-
-QString unescapeValue(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const QChar next = text[++i];
-        switch (next.unicode()) {
-            case u's':
-                out += u' ';
-                break;
-            case u'n':
-                out += u'\n';
-                break;
-            case u't':
-                out += u'\t';
-                break;
-            case u'r':
-                out += u'\r';
-                break;
-            default:
-                out += next;
-        }
-    }
-    return out;
-}
-
-// A desktop entry shows no access keys: "&&" stands for "&", a lone "&" goes.
+// A file manager's menu shows no access keys: "&&" stands for "&", a lone "&" goes.
 QString withoutAccessKey(const QString& caption) {
     QString out;
     for (qsizetype i = 0; i < caption.size(); ++i) {
@@ -116,29 +53,58 @@ QString withoutAccessKey(const QString& caption) {
     return out;
 }
 
-// One argument of the Exec key, quoted by its rules; "%" is doubled since it
-// starts a field code.
-QString quoteExecArgument(const QString& argument) {
-    QString out = u"\""_s;
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
-            out += u'\\';
-        } else if (c == u'%') {
-            out += u'%';
-        }
-        out += c;
-    }
-    return out + u'"';
+QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
+
+// The entry an older version wrote, when it is one: it runs "... %f PLAY".
+QString legacyEntryPath(const QString& verb) { return dataHome() + u"/applications/"_s + verb + u".desktop"_s; }
+
+bool hasLegacyEntry(const QString& verb) {
+    QFile file(legacyEntryPath(verb));
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(" %f PLAY");
 }
 
-class DesktopEntryMenu final : public ShellMenu {
-public:
-    bool hasRoot() const override { return QFileInfo(root()).isDir(); }
-    bool createRoot() override { return QDir().mkpath(root()); }
+// Removes an older version's entry; true when none is left.
+bool removeLegacyEntry(const QString& verb) {
+    if (!hasLegacyEntry(verb)) {
+        return true;
+    }
+    if (!QFile::remove(legacyEntryPath(verb))) {
+        return false;
+    }
+    // The folder's MIME cache still names it until it is refreshed.
+    const QString tool = QStandardPaths::findExecutable(u"update-desktop-database"_s);
+    if (!tool.isEmpty()) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(tool, {dataHome() + u"/applications"_s});
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+    }
+    return true;
+}
 
-    bool hasVerb(const QString& verb) const override { return QFileInfo(entryPath(verb)).isFile(); }
+class FileManagerMenu final : public ShellMenu {
+public:
+    // Where the entries live: the file managers the user has. None can be
+    // made by the program.
+    bool hasRoot() const override { return anyFileManagerPresent(); }
+    bool createRoot() override { return false; }
+
+    bool hasVerb(const QString& verb) const override {
+        return QFileInfo(entryPath(verb)).isFile() || hasLegacyEntry(verb) || hasFileManagerAction(verb);
+    }
     bool createVerb(const QString& verb) override { return writeLines(verb, kSkeleton); }
-    bool removeVerb(const QString& verb) override { return hasVerb(verb) && QFile::remove(entryPath(verb)); }
+    bool removeVerb(const QString& verb) override {
+        if (!hasVerb(verb)) {
+            return false;
+        }
+        const bool record = !QFileInfo(entryPath(verb)).isFile() || QFile::remove(entryPath(verb));
+        const bool actions = removeFileManagerActions(verb);
+        return removeLegacyEntry(verb) && actions && record;
+    }
 
     bool hasCommand(const QString& verb) const override {
         QStringList lines;
@@ -160,43 +126,35 @@ public:
 
     QString caption(const QString& verb) const override { return key(verb, kName); }
     bool setCaption(const QString& verb, const QString& caption) override {
-        return setKey(verb, kName, escapeValue(withoutAccessKey(caption)));
+        return setKey(verb, kName, keyFileEscaped(withoutAccessKey(caption)));
     }
 
     QString icon(const QString& verb) const override { return key(verb, kIcon); }
     bool setIcon(const QString& verb, const QString& executable) override {
         // The picture that ships beside the executable, named after it.
         const QFileInfo exe(executable);
-        return setKey(verb, kIcon, escapeValue(QDir(exe.absolutePath()).filePath(exe.completeBaseName() + u".png"_s)));
+        return setKey(verb, kIcon,
+                      keyFileEscaped(QDir(exe.absolutePath()).filePath(exe.completeBaseName() + u".png"_s)));
     }
 
     QString command(const QString& verb) const override { return key(verb, kExec); }
     bool setCommand(const QString& verb, const QString& executable) override {
-        return setKey(verb, kExec, escapeValue(quoteExecArgument(executable) + u" %f PLAY"_s));
+        return setKey(verb, kExec, keyFileEscaped(execArgument(executable) + u" %f PLAY"_s));
     }
 
-    void publish() override {
-        // The desktop database is the MIME cache of the folder; without the
-        // tool the file managers that scan the entries themselves still work.
-        const QString tool = QStandardPaths::findExecutable(u"update-desktop-database"_s);
-        if (tool.isEmpty() || !hasRoot()) {
-            return;
+    // Writes the file managers' entries from a complete record; an older
+    // version's entry goes then.
+    bool publish(const QString& verb) override {
+        const QString program = execProgram(command(verb));
+        if (program.isEmpty()) {
+            return true;  // nothing to offer
         }
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(tool, {root()});
-        if (!process.waitForFinished(10000)) {
-            process.kill();
-            process.waitForFinished(1000);
-        }
+        const bool written = writeFileManagerActions(verb, {caption(verb), icon(verb), program});
+        return removeLegacyEntry(verb) && written;
     }
 
 private:
-    static QString root() {
-        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/applications"_s;
-    }
-    static QString entryPath(const QString& verb) { return root() + u'/' + verb + u".desktop"_s; }
+    static QString entryPath(const QString& verb) { return dataHome() + u"/qarn/"_s + verb + u".menu-entry"_s; }
 
     static bool readLines(const QString& verb, QStringList* lines) {
         QFile file(entryPath(verb));
@@ -211,6 +169,9 @@ private:
     }
 
     static bool writeLines(const QString& verb, const QStringList& lines) {
+        if (!QDir().mkpath(QFileInfo(entryPath(verb)).absolutePath())) {
+            return false;
+        }
         QSaveFile file(entryPath(verb));
         if (!file.open(QIODevice::WriteOnly)) {
             return false;
@@ -246,14 +207,14 @@ private:
             return {};
         }
         const QString& text = lines[line];
-        return unescapeValue(text.sliced(text.indexOf(u'=') + 1).trimmed());
+        return keyFileUnescaped(text.sliced(text.indexOf(u'=') + 1).trimmed());
     }
 
     // Writes `name=value` (value already escaped) into the existing entry.
     static bool setKey(const QString& verb, const QString& name, const QString& value) {
         QStringList lines;
         if (!readLines(verb, &lines)) {
-            return false;
+            lines = kSkeleton;  // the verb is there only as an older entry or a file manager's
         }
         const QString text = name + u'=' + value;
         const qsizetype line = findKey(lines, name);
@@ -275,7 +236,7 @@ private:
 
 template <>
 std::unique_ptr<ShellMenu> makeNative<ShellMenu>() {
-    return std::make_unique<DesktopEntryMenu>();
+    return std::make_unique<FileManagerMenu>();
 }
 
 }  // namespace platform

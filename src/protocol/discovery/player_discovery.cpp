@@ -8,6 +8,8 @@
 #include "request_limits.h"
 #include "settings.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -95,7 +97,12 @@ void TPlayerDiscovery::scGPB_Available_PlayersClick() {
         finishRun();
         return;
     }
+    // A run still walking ends here, "end" and all, before the new one begins.
     m_scan->stop();
+    if (std::exchange(m_runOpen, false)) {
+        leavePlayerMode();
+        finishRun();
+    }
     m_view.clearPlayers();
     Set_Line(3490);
     Add_Log(u"Interface IP: ["_s + QString::number(neighbours.size()) + u']');
@@ -117,7 +124,9 @@ void TPlayerDiscovery::scGPB_Available_PlayersClick() {
                      }});
     }
     // What follows the loops of the click runs once every probe is started.
+    m_runOpen = true;
     m_scan->start(std::move(jobs), [this]() {
+        m_runOpen = false;
         leavePlayerMode();
         finishRun();
     });
@@ -135,7 +144,14 @@ void TPlayerDiscovery::finishRun() {
     Add_Log(u"end"_s);
 }
 
-void TPlayerDiscovery::stop() { m_scan->stop(); }
+void TPlayerDiscovery::stop() {
+    m_scan->stop();
+    // The run ends with its "end" line; the pad keeps its mode, which the
+    // closing window saves as it is.
+    if (std::exchange(m_runOpen, false)) {
+        finishRun();
+    }
+}
 
 void TPlayerDiscovery::onAnswer(int route, const QString& host, const QString& text) {
     switch (route) {

@@ -49,7 +49,7 @@ public:
     // A click while a scan runs asks again: Yes starts the run afresh, No
     // lets the running scan go on.
     void scGPB_Available_PlayersClick();
-    // The window closes: the scan ends at once.
+    // The window closes: the scan ends at once, probes in flight included.
     void stop();
     bool isScanning() const { return m_scan->isActive(); }
     TPlayerScan& scan() { return *m_scan; }
@@ -76,4 +76,5 @@ private:
 
     IDiscoveryView& m_view;
     TPlayerScan* m_scan;
+    bool m_runOpen = false;  // a run's walk is not over yet: its "end" is still to come
 };

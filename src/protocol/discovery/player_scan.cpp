@@ -10,6 +10,7 @@
 #include "url_codec.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ TPlayerScan::~TPlayerScan() { qDeleteAll(m_probes); }
 
 void TPlayerScan::start(QList<TScanJob> jobs, std::function<void()> afterLoops) {
     stop();
+    ++m_run;
     const int wanted = std::max(requestLimits().maxDiscoveryProbesInFlight, kProbesPerAddress);
     const int files = platform::raiseOpenFileLimit(wanted + kSpareFiles);
     m_maxInFlight = std::max(kProbesPerAddress, std::min(wanted, files - kSpareFiles));
@@ -62,6 +64,7 @@ void TPlayerScan::start(QList<TScanJob> jobs, std::function<void()> afterLoops) 
 }
 
 void TPlayerScan::stop() {
+    ++m_run;
     m_turn.stop();
     m_jobs.clear();
     m_afterLoops = {};
@@ -73,12 +76,44 @@ void TPlayerScan::stop() {
 }
 
 void TPlayerScan::schedule() {
-    if (m_active && !m_turn.isActive()) {
+    if (!m_active) {
+        return;
+    }
+    if (m_walking) {
+        m_turnWanted = true;  // the running turn asks for the next one when it ends
+        return;
+    }
+    if (!m_turn.isActive()) {
         m_turn.start();
     }
 }
 
+template <typename Call>
+bool TPlayerScan::callOut(Call&& call) {
+    const quint64 run = m_run;
+    call();
+    return m_run == run;
+}
+
 void TPlayerScan::walk() {
+    if (m_walking) {
+        m_turnWanted = true;
+        return;
+    }
+    m_walking = true;
+    m_turnWanted = false;
+    // Also when a call out throws: the exception goes on to the application's
+    // log, and the scan must not stay stuck in a turn that has ended.
+    const auto turnEnded = qScopeGuard([this] {
+        m_walking = false;
+        if (std::exchange(m_turnWanted, false)) {
+            schedule();
+        }
+    });
+    walkTurn();
+}
+
+void TPlayerScan::walkTurn() {
     QElapsedTimer turn;
     turn.start();
     while (m_active && !m_loopsDone) {
@@ -95,20 +130,26 @@ void TPlayerScan::walk() {
                 schedule();
                 return;
             }
-            get_APort(m_cursor.next());
+            if (!get_APort(m_cursor.next())) {
+                return;
+            }
             continue;
         }
         if (m_inJob) {
-            endJob();
+            if (!endJob()) {
+                return;
+            }
             continue;
         }
         if (!m_jobs.isEmpty()) {
-            beginJob(m_jobs.takeFirst());
+            if (!beginJob(m_jobs.takeFirst())) {
+                return;
+            }
             continue;
         }
         m_loopsDone = true;
-        if (auto afterLoops = std::exchange(m_afterLoops, {})) {
-            afterLoops();
+        if (auto afterLoops = std::exchange(m_afterLoops, {}); afterLoops && !callOut(afterLoops)) {
+            return;
         }
     }
     if (m_active && m_loopsDone && m_inFlight.isEmpty()) {
@@ -117,37 +158,47 @@ void TPlayerScan::walk() {
     }
 }
 
-// The start of one range: its caller's lines, then the range's own.
-void TPlayerScan::beginJob(const TScanJob& job) {
-    if (job.before) {
-        job.before();
-    }
-    Set_Module(u"get_APlayers"_s, 540);
+// The start of one range: its cursor first, then its caller's lines and the
+// range's own.
+bool TPlayerScan::beginJob(const TScanJob& job) {
     const QString beginText = job.begin.join(u'.');
     const QString endText = job.end.join(u'.');
+    QString error;
     try {
-        const TOctets begin = octetsOf(job.begin);
-        const TOctets end = octetsOf(job.end);
-        Set_Line(557);
-        Add_Log(u"Scan IP: ["_s + beginText + u"..."_s + endText + u']');
-        m_cursor = TAddressCursor(begin, end);
+        m_cursor = TAddressCursor(octetsOf(job.begin), octetsOf(job.end));
         m_inJob = true;
     } catch (const EScanBound& e) {
         // The range is skipped; the next one goes on.
-        const int line = Module_Trace().n_Line;
-        Set_Module(u"get_APlayers"_s, 0);
-        Add_Log(u"Error: [579] ["_s + QString::number(line) + u"] ["_s + QString::fromStdString(e.what()) + u']');
+        error = QString::fromStdString(e.what());
     }
+    if (job.before && !callOut(job.before)) {
+        return false;
+    }
+    if (!callOut([] { Set_Module(u"get_APlayers"_s, 540); })) {
+        return false;
+    }
+    if (!m_inJob) {
+        return callOut([&error] {
+            const int line = Module_Trace().n_Line;
+            Set_Module(u"get_APlayers"_s, 0);
+            Add_Log(u"Error: [579] ["_s + QString::number(line) + u"] ["_s + error + u']');
+        });
+    }
+    return callOut([&beginText, &endText] {
+        Set_Line(557);
+        Add_Log(u"Scan IP: ["_s + beginText + u"..."_s + endText + u']');
+    });
 }
 
-void TPlayerScan::endJob() {
+bool TPlayerScan::endJob() {
     m_inJob = false;
-    Set_Module(u"get_APlayers"_s, 599);
-    Add_Log(u"end"_s);
+    return callOut([] { Set_Module(u"get_APlayers"_s, 599); }) && callOut([] { Add_Log(u"end"_s); });
 }
 
-void TPlayerScan::get_APort(const QString& address) {
-    Set_Module(u"get_APort"_s, 619);
+bool TPlayerScan::get_APort(const QString& address) {
+    if (!callOut([] { Set_Module(u"get_APort"_s, 619); })) {
+        return false;
+    }
     for (const TProbeTarget& target : probesOf(address)) {
         const quint64 id = ++m_nextId;
         m_inFlight.insert(id, target);
@@ -156,6 +207,7 @@ void TPlayerScan::get_APort(const QString& address) {
         Main_Settings.s_Error_HTTP.clear();
         startProbe(id, target);
     }
+    return true;
 }
 
 void TPlayerScan::startProbe(quint64 id, const TProbeTarget& target) {

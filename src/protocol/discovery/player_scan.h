@@ -40,7 +40,14 @@ struct TScanJob {
 // bound on probes in flight leaves room for them. Addresses are made one at
 // a time, so a range of millions takes no memory; the walk gives the event
 // loop its turn every few milliseconds. Answers are handed on as they come.
-// Nothing is re-entered: the scan never waits inside an event loop.
+//
+// The scan never waits inside an event loop, but what it calls may pump one
+// (a log line repaints the log window, a caller's step, an answer's handler),
+// and then anything can happen meanwhile: a probe ends, the window closes, a
+// new scan starts. So the walk is one turn at a time, never nested, and every
+// call out of it comes after the walk's own state is set for what follows;
+// when the call returns, the turn goes on only if the scan is still the same
+// one (see callOut()).
 class TPlayerScan : public QObject {
     Q_OBJECT
 
@@ -82,9 +89,14 @@ protected:
 private:
     void schedule();
     void walk();
-    void beginJob(const TScanJob& job);
-    void endJob();
-    void get_APort(const QString& address);
+    void walkTurn();
+    // The calls out of the walk; each false when the scan was stopped or
+    // started afresh while it ran, and the turn must end at once.
+    bool beginJob(const TScanJob& job);
+    bool endJob();
+    bool get_APort(const QString& address);
+    template <typename Call>
+    bool callOut(Call&& call);
     void expireProbes();
     void armDeadlines();
 
@@ -94,6 +106,9 @@ private:
     TAddressCursor m_cursor;
     bool m_inJob = false;
     bool m_active = false;
+    bool m_walking = false;     // a turn of the walk runs
+    bool m_turnWanted = false;  // something asked for a turn while one ran
+    quint64 m_run = 0;          // counts starts and stops
     bool m_loopsDone = false;
     int m_maxInFlight = 0;
     int m_peakInFlight = 0;

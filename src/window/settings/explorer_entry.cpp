@@ -52,7 +52,10 @@ bool Reg_Shell_Verb(const QString& verb, const QString& caption, const QString& 
         return false;
     }
     if (changed) {
-        menu.publish();
+        if (!menu.publish(verb)) {
+            Add_Log(verbError);
+            return false;
+        }
         Add_Log(u"Registry: Add Ok."_s);
     }
     return changed;
@@ -69,7 +72,7 @@ bool Unreg_Shell_Verb(const QString& verb) {
         Add_Log(u"Error deleting key: "_s + verb);
         return false;
     }
-    menu.publish();
+    menu.publish(verb);
     Add_Log(u"Registry: Delete Ok."_s);
     return true;
 }

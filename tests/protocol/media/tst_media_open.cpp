@@ -11,6 +11,8 @@
 #include "shell_menu.h"
 #include "transport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -187,15 +189,18 @@ private Q_SLOTS:
     }
 
     // The file manager's entry runs its command with the clicked path; that
-    // command line opens a file on a CIFS mount on the player.
+    // command line (here Dolphin's) opens a file on a CIFS mount on the player.
     void fileManagerEntryOpensAFileOnAMount() {
         QTemporaryDir data;
         const QByteArray savedData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        QVERIFY(QDir().mkpath(data.filePath(u"dolphin"_s)));
         platform::ShellMenu& menu = platform::shellMenu();
-        QVERIFY(menu.createRoot() && menu.createVerb(u"QARN"_s) && menu.createCommand(u"QARN"_s));
-        QVERIFY(menu.setCommand(u"QARN"_s, u"/opt/qarn/qarn"_s));
-        const QString exec = menu.command(u"QARN"_s);
+        QVERIFY(menu.hasRoot() && menu.createVerb(u"QARN"_s) && menu.createCommand(u"QARN"_s));
+        QVERIFY(menu.setCommand(u"QARN"_s, u"/opt/qarn/qarn"_s) && menu.publish(u"QARN"_s));
+        QFile serviceMenu(data.filePath(u"kio/servicemenus/qarn.desktop"_s));
+        QVERIFY(serviceMenu.open(QIODevice::ReadOnly));
+        const QString exec = QString::fromUtf8(serviceMenu.readAll()).section(u"\nExec="_s, 1).section(u'\n', 0, 0);
         qputenv("XDG_DATA_HOME", savedData);
 
         addFiles({"Films/Big Film.mkv"});
