@@ -391,17 +391,26 @@ bool playListPathStaysInside(const QString& relativePath) {
 
 namespace {
 
-// playListPathStaysInside for a list entry, without building its relative
-// path where the entry plainly stays inside: below the folder once, not
-// starting a new root, and with no backslash, line break or "..".
-bool entryStaysInside(const QString& entry, const QString& prefix) {
+// playListKeepsEntry with the folder's prefix ("/" at its end), without
+// building the relative path where the entry plainly stays inside: below the
+// folder once, not starting a new root, and with no line break or "..".
+bool keepsEntry(const QString& entry, const QString& prefix) {
+    // A "\" in a name below the folder would read as a folder step.
+    const QStringView below = entry.startsWith(prefix) ? QStringView(entry).sliced(prefix.size()) : QStringView(entry);
+    if (below.contains(u'\\')) {
+        return false;
+    }
     const bool plain = entry.size() > prefix.size() && entry.startsWith(prefix) && entry.at(prefix.size()) != u'/' &&
-                       entry.indexOf(prefix, prefix.size()) < 0 && !entry.contains(u'\\') && !entry.contains(u'\r') &&
-                       !entry.contains(u'\n') && !entry.contains(u".."_s);
+                       entry.indexOf(prefix, prefix.size()) < 0 && !entry.contains(u'\r') && !entry.contains(u'\n') &&
+                       !entry.contains(u".."_s);
     return plain || playListPathStaysInside(relativeBelow(entry, prefix));
 }
 
 }  // namespace
+
+bool playListKeepsEntry(const QString& entry, const QString& folder) {
+    return keepsEntry(entry, Add_Last_Char(folder, u'/'));
+}
 
 QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind) {
     Set_Module(u"Save2PlayList"_s, 0);
@@ -412,8 +421,8 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
         const QString prefix = Add_Last_Char(folder, u'/');
         orderEntries(list, order, prefix);
         // An entry whose path would lead the player out of the folder, or
-        // break the file's lines, is left out.
-        list.removeIf([&prefix](const QString& entry) { return !entryStaysInside(entry, prefix); });
+        // break the file's lines, or whose name holds a "\", is left out.
+        list.removeIf([&prefix](const QString& entry) { return !keepsEntry(entry, prefix); });
         // The entries' lines, a few thousand entries to a part, the parts
         // built side by side.
         const qsizetype parts = (list.size() + kEntriesPerPart - 1) / kEntriesPerPart;

@@ -25,3 +25,7 @@ QString playListTitle(const QString& relativePath);
 // Whether a relative path names a file inside the folder and fits on one
 // line: not empty, no leading "\", no ".." between backslashes, no CR or LF.
 bool playListPathStaysInside(const QString& relativePath);
+// Whether the writer keeps an entry of `folder`: no name below the folder
+// holds a "\" (a player reads it as a step into a folder), and its relative
+// path stays inside the folder (playListPathStaysInside).
+bool playListKeepsEntry(const QString& entry, const QString& folder);

@@ -142,7 +142,8 @@ private Q_SLOTS:
     }
 
     // Linux lets a file name hold "\" and line breaks; such an entry must not
-    // point the player outside the folder, nor add lines of its own.
+    // point the player outside the folder or into a folder that is not
+    // there, nor add lines of its own.
     void namesThatWouldLeaveTheFolderAreLeftOut_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("goes up") << u"..\\..\\etc.mp3"_s;
@@ -150,17 +151,19 @@ private Q_SLOTS:
         QTest::newRow("starts at the root") << u"\\x.mp3"_s;
         QTest::newRow("line feed") << u"a.mp3\nFile9=..\\x.mp3"_s;
         QTest::newRow("carriage return") << u"a\r.mp3"_s;
+        QTest::newRow("backslash in a name") << u"bad\\name.mp3"_s;
+        QTest::newRow("backslash in a subfolder's name") << u"CD\\1/x.mp3"_s;
     }
     void namesThatWouldLeaveTheFolderAreLeftOut() {
         QFETCH(QString, name);
         QTemporaryDir dir;
-        QStringList list = entries(dir.path(), {u"b.mp3"_s, name, u"c\\d.mp3"_s});
+        QStringList list = entries(dir.path(), {u"b.mp3"_s, name, u"c/d.mp3"_s});
         const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
         QCOMPARE(media_tree::readAll(written), QByteArray("\xEF\xBB\xBF[playlist]\r\n"
                                                           "File1=b.mp3\r\nTitle1=b\r\n"
                                                           "File2=c\\d.mp3\r\nTitle2=c\\d\r\n"
                                                           "NumberOfEntries=2\r\nVersion=2\r\n"));
-        QVERIFY(!playListPathStaysInside(playListRelativePath(dir.path() + u'/' + name, dir.path())));
+        QVERIFY(!playListKeepsEntry(dir.path() + u'/' + name, dir.path()));
 
         QStringList only = entries(dir.path(), {name});
         QVERIFY(Save2PlayList(only, dir.path(), u"QARN.m3u"_s, poSorted, pkM3u).isEmpty());
@@ -228,10 +231,10 @@ private Q_SLOTS:
         QByteArray expected = "\xEF\xBB\xBF[playlist]\r\n";
         qsizetype kept = 0;
         for (size_t k = 0; k < order.size(); ++k) {
-            const QString relative = playListRelativePath(names[order[k]], dir.path());
-            if (!playListPathStaysInside(relative)) {
+            if (!playListKeepsEntry(names[order[k]], dir.path())) {
                 continue;
             }
+            const QString relative = playListRelativePath(names[order[k]], dir.path());
             const QByteArray number = QByteArray::number(++kept);
             expected += "File" + number + '=' + encodeFileName(relative) + "\r\nTitle" + number + '=' +
                         encodeFileName(playListTitle(relative)) + "\r\n";
