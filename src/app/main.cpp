@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
     const bool hasArguments = args.size() > 1;
     const bool showControlOff = Settings.s_Show_Control == u"Off"_s;
     if (hasArguments && (anotherInstance || showControlOff)) {
-        platform::releaseTerminationRequests();  // nothing to save on this road
+        // Nothing to save on this road: a request ends it at once, after the
+        // playlist being written, if any, has gone.
+        platform::endOnTerminationRequest();
         return windowlessOpen(argc, argv, args);
     }
     if (anotherInstance) {

@@ -4,16 +4,14 @@
 #include "helpers.h"
 #include "log_router.h"
 #include "module_trace.h"
+#include "playlist_file.h"
 #include "shared_work.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -29,15 +27,8 @@ namespace {
 constexpr qsizetype kEntriesPerPart = 2048;
 constexpr int kWritingThreads = 4;
 
-class EPlayListError : public std::runtime_error {
-public:
-    explicit EPlayListError(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-QString systemError(const QString& what) { return what + u": "_s + QString::fromLocal8Bit(std::strerror(errno)); }
-
-// Blanks and control characters at both ends go, as a trim does.
-QString trimBlanks(const QString& text) {
+// The text of a title: without blanks and control characters at both ends.
+QStringView trimmedView(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin].unicode() <= 0x20) {
@@ -49,53 +40,8 @@ QString trimBlanks(const QString& text) {
     return text.sliced(begin, end - begin);
 }
 
-void writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            throw EPlayListError(systemError(u"Cannot write the playlist"_s));
-        }
-        done += written;
-    }
-}
-
-// Replaces `target` as a whole: the bytes go to a new file beside it, which
-// then takes its name. On any failure the new file is removed.
-void replaceFile(const QByteArray& target, const QByteArray& bytes) {
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        const qsizetype slash = target.lastIndexOf('/');
-        temporary = target.first(slash + 1) + '.' + target.sliced(slash + 1) + '.' +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        throw EPlayListError(systemError(u"Cannot create the playlist"_s));
-    }
-    try {
-        writeAll(fd, bytes);
-        if (::close(std::exchange(fd, -1)) != 0) {
-            throw EPlayListError(systemError(u"Cannot write the playlist"_s));
-        }
-        if (::rename(temporary.constData(), target.constData()) != 0) {
-            throw EPlayListError(systemError(u"Cannot replace the playlist"_s));
-        }
-    } catch (...) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        ::unlink(temporary.constData());
-        throw;
-    }
-}
+// Blanks and control characters at both ends go, as a trim does.
+QString trimBlanks(const QString& text) { return trimmedView(text).toString(); }
 
 // One entry's sort key in the byte sort: its lower-cased bytes packed
 // big-endian into words (zeros after the last byte, which no name holds), so
@@ -299,18 +245,6 @@ private:
     qsizetype m_size = 0;
 };
 
-// The text of a title: without blanks and control characters at both ends.
-QStringView trimmedView(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && text[end - 1].unicode() <= 0x20) {
-        --end;
-    }
-    return text.sliced(begin, end - begin);
-}
 
 // The title of the usual relative path (still with "/"), whose extension
 // stands only at its end; a null view for any other.
@@ -412,7 +346,8 @@ bool playListKeepsEntry(const QString& entry, const QString& folder) {
     return keepsEntry(entry, Add_Last_Char(folder, u'/'));
 }
 
-QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind) {
+QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind,
+                      const std::atomic<bool>* cancelled) {
     Set_Module(u"Save2PlayList"_s, 0);
     Add_Log(u"begin: ["_s + folder + u"] ["_s + fileName + u"] ["_s + QString::number(list.size()) + u']');
     QString result;
@@ -457,10 +392,14 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
                 bytes.append("\r\nVersion=2\r\n");
             }
             const QString target = prefix + fileName;
-            replaceFile(encodeFileName(target), bytes.take());
+            TPlayListFile file(encodeFileName(target), cancelled);
+            file.write(bytes.take());
+            file.commit();
             list.clear();
             result = target;
         }
+    } catch (const EPlayListCancelled&) {
+        result.clear();  // called off: the previous playlist stays, nothing to report
     } catch (const std::exception& e) {
         Add_Log(u"Error: [909] ["_s + QString::fromStdString(e.what()) + u"] ["_s + folder + u']');
         result.clear();
