@@ -3,6 +3,7 @@
 #include "ini_document.h"
 #include "player_emulator.h"
 
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,29 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The desktop's notification service, played on a private bus: it notes
+// every notice it is given.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    bool markup = false;
+    QStringList notices;  // summary, a line break, body
+
+public Q_SLOTS:
+    QStringList GetCapabilities() { return markup ? QStringList{u"body"_s, u"body-markup"_s} : QStringList{u"body"_s}; }
+    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body, const QStringList&,
+                const QVariantMap&, int) {
+        notices << summary + u'\n' + body;
+        return uint(notices.size());
+    }
+};
+
+}  // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -397,6 +422,53 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(process->readAllStandardError()), u"qarn: ["_s + full + u']' + said + u'\n');
             QCOMPARE(device.requestLines(), QList<QByteArray>());
         }
+    }
+
+    // The file manager's user sees no terminal: where the session bus has a
+    // notification service, the reason comes as a notice too (its text
+    // escaped where the service reads markup).
+    void noticeSaysWhyNothingOpened_data() {
+        QTest::addColumn<bool>("markup");
+        QTest::newRow("plain text") << false;
+        QTest::newRow("service reads markup") << true;
+    }
+    void noticeSaysWhyNothingOpened() {
+        QFETCH(bool, markup);
+        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
+        if (daemon.isEmpty()) {
+            QSKIP("dbus-daemon is not installed");
+        }
+        QProcess bus;
+        bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address"_s,
+                           u"--address=unix:path="_s + m_dir->filePath(u"bus"_s)});
+        QVERIFY(bus.waitForReadyRead(10000));
+        const auto stopBus = qScopeGuard([&bus]() {
+            bus.terminate();
+            bus.waitForFinished(5000);
+        });
+        const QString address = QString::fromUtf8(bus.readLine().trimmed());
+        FakeNotifications service;
+        service.markup = markup;
+        {
+            QDBusConnection connection = QDBusConnection::connectToBus(address, u"notices"_s);
+            QVERIFY(connection.isConnected());
+            QVERIFY(connection.registerObject(u"/org/freedesktop/Notifications"_s, &service,
+                                              QDBusConnection::ExportAllSlots));
+            QVERIFY(connection.registerService(u"org.freedesktop.Notifications"_s));
+        }
+        const auto disconnect = qScopeGuard([]() { QDBusConnection::disconnectFromBus(u"notices"_s); });
+
+        writeIni(u"[Players]\nActive_Player=Dune\n[Settings]\nShow_Control=Off\n"_s);
+        const QString gone = QFileInfo(sharedFilm()).path() + u"/Tom & Jerry <1>.mkv"_s;
+        m_env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
+        m_readErrors = true;
+        QProcess* process = start({gone, u"PLAY"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 40000);
+        QCOMPARE(process->exitCode(), 1);
+        const QString text = u'[' + gone + u"] does not exist; nothing is sent"_s;
+        QCOMPARE(QString::fromUtf8(process->readAllStandardError()), u"qarn: "_s + text + u'\n');
+        QCOMPARE(service.notices,
+                 QStringList{u"QARN: nothing opened\n"_s + (markup ? text.toHtmlEscaped() : text)});
     }
 
     void roads_data() {
