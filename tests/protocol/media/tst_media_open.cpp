@@ -4,6 +4,7 @@
 #include "main_settings.h"
 #include "media_open.h"
 #include "media_tree.h"
+#include "stuck_listing.h"
 #include "player_emulator.h"
 #include "protocol_fixtures.h"
 #include "settings.h"
@@ -13,13 +14,11 @@
 
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
-#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -308,29 +307,17 @@ private Q_SLOTS:
         Settings.s_Param1 = m_share->filePath(u"Album"_s);
         Settings.s_Param2 = u"PLAY"_s;
         Settings.n_Thread = 1;
-        QSemaphore entered;
-        QSemaphore letGo;
-        std::atomic<bool> returned{false};
-        // Held by every copy of the listing: gone once the worker has ended.
-        auto alive = std::make_shared<int>(0);
-        const std::weak_ptr<int> worker = alive;
+        StuckListing stuck;
         auto open = std::make_unique<TMediaOpen>();
-        open->setLister([&, alive](const QString& folder, const QString& masks, const TScanOptions& options) {
-            entered.release();
-            letGo.tryAcquire(1, 60000);  // the test lets go once the open is gone
-            QStringList list = File_List(folder, masks, options);
-            returned = true;
-            return list;
-        });
-        alive.reset();
+        open->setLister(stuck.lister());
         QSignalSpy finished(open.get(), &TMediaOpen::scanFinished);
         open->Media_Play();
-        QVERIFY(entered.tryAcquire(1, kWait));
+        QVERIFY(stuck.waitEntered(kWait));
         open.reset();
-        QVERIFY(!returned);
-        letGo.release();
-        QTRY_VERIFY_WITH_TIMEOUT(worker.expired(), kWait);
-        QVERIFY(returned);
+        QVERIFY(!stuck.returned());
+        stuck.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(stuck.workerEnded(), kWait);
+        QVERIFY(stuck.returned());
         QCoreApplication::processEvents();
         QCOMPARE(finished.size(), 0);
         QVERIFY(!QFile::exists(m_share->filePath(u"Album/QARN.pls"_s)));

@@ -22,17 +22,16 @@
 #include "settings_tab.h"
 #include "share_path.h"
 #include "status_push.h"
+#include "stuck_listing.h"
 #include "switch_button.h"
 #include "transport.h"
 #include "url_codec.h"
 #include "window_commands.h"
 
-#include <QSemaphore>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 using emulator::Family;
@@ -328,26 +327,14 @@ private Q_SLOTS:
             platform::setSharePaths(std::make_unique<MountedShare>(share.path()));
         const auto restore = qScopeGuard([&saved]() { platform::setSharePaths(std::move(saved)); });
         start(duneEntry());
-        QSemaphore entered;
-        QSemaphore letGo;
-        std::atomic<bool> returned{false};
-        auto alive = std::make_shared<int>(0);  // held by every copy of the listing
-        const std::weak_ptr<int> worker = alive;
-        m_window->mediaOpen()->setLister(
-            [&, alive](const QString& folder, const QString& masks, const TScanOptions& options) {
-                entered.release();
-                letGo.tryAcquire(1, 60000);  // the test lets go once the window is gone
-                QStringList list = File_List(folder, masks, options);
-                returned = true;
-                return list;
-            });
-        alive.reset();
+        StuckListing stuck;
+        m_window->mediaOpen()->setLister(stuck.lister());
         exchange(port(), command(u"<action>PLAY</action><path>\\\\127.0.0.1\\media\\Album</path>"_s));
-        QVERIFY(entered.tryAcquire(1, kWait));
+        QVERIFY(stuck.waitEntered(kWait));
         fixture::closeWindow(m_window);
-        QVERIFY(!returned);
-        letGo.release();
-        QTRY_VERIFY_WITH_TIMEOUT(worker.expired(), kWait);
+        QVERIFY(!stuck.returned());
+        stuck.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(stuck.workerEnded(), kWait);
         QVERIFY(!QFile::exists(share.filePath(u"Album/QARN.pls"_s)));
         QCOMPARE(QDir(share.filePath(u"Album"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.mp3"_s});
         QCOMPARE(mediaOpens(*m_dune), QList<QByteArray>());
