@@ -1,8 +1,9 @@
 // The playlist writer's path rules on any file names. Properties besides
 // "no crash":
 // - a file name's bytes survive the trip to text and back;
-// - an entry the writer keeps has a relative path that stays inside the
-//   folder and on one line, and a title on one line;
+// - an entry the writer keeps has no "\" in a name below the folder, and
+//   a relative path that stays inside the folder and on one line, and a
+//   title on one line;
 // - where the folder's path stands once in the entry (always, unless a
 //   subfolder repeats it), the relative path is the entry's part below the
 //   folder with "\" between names.
@@ -35,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype i = 1; i < parts.size(); ++i) {
         // Names as a listing gives them: never empty, ".", or "..".
         QStringList names;
-        QStringList backslashed;
         for (const QByteArray& name : parts[i].split('/')) {
             if (name.isEmpty() || name == "." || name == "..") {
                 continue;
@@ -49,9 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QString entry = Add_Last_Char(folder, u'/') + below;
         const QString relative = playListRelativePath(entry, folder);
         const QString title = playListTitle(relative);
-        if (!playListPathStaysInside(relative)) {
+        if (!playListKeepsEntry(entry, folder)) {
             continue;  // left out of the playlist
         }
+        FUZZ_CHECK(!below.contains(u'\\'));
+        FUZZ_CHECK(playListPathStaysInside(relative));
         // Inside the folder: no part goes up, none starts at the root.
         const QStringList steps = relative.split(u'\\');
         FUZZ_CHECK(!steps.first().isEmpty());

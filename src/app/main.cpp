@@ -5,14 +5,13 @@
 #include "file_name_codec.h"
 #include "instance_lock.h"
 #include "main_control.h"
-#include "media_open.h"
-#include "player_entry.h"
 #include "qt_options.h"
 #include "settings.h"
 #include "startup.h"
 #include "system_info.h"
 #include "termination.h"
 #include "win_restorer.h"
+#include "windowless_open.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -29,25 +28,17 @@ QStringList commandLine(int argc, char** argv) {
     return args;
 }
 
-// Opens the given path on the active player without any window, then ends.
+// Opens the given path on the active player without any window, then ends
+// with the status of the open.
 int windowlessOpen(int argc, char** argv, const QStringList& args) {
     QCoreApplication app(argc, argv);
-    Settings.s_Param1 = args.value(1);
-    Settings.s_Param2 = args.value(2);
-    Settings.n_Thread = 0;
-    Settings.n_TypePlayer = Type_Player(Settings.s_ActivePlayer);
-    {
-        // Scans, writes the playlist and sends the open command on this
-        // thread; returns once the player answered or the open time-out ran out.
-        TMediaOpen mediaOpen;
-        mediaOpen.Media_Play();
-    }
+    const int status = Windowless_Open(args.value(1), args.value(2));
     // The request's reply and the network's own helpers go away now, not
     // with the process: no event loop runs after this.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     WinRestorer.reset();
-    return 0;
+    return status;
 }
 
 int normalStart(int argc, char** argv) {
@@ -89,7 +80,9 @@ int main(int argc, char** argv) {
     const bool hasArguments = args.size() > 1;
     const bool showControlOff = Settings.s_Show_Control == u"Off"_s;
     if (hasArguments && (anotherInstance || showControlOff)) {
-        platform::releaseTerminationRequests();  // nothing to save on this road
+        // Nothing to save on this road: a request ends it at once, after the
+        // playlist being written, if any, has gone.
+        platform::endOnTerminationRequest();
         return windowlessOpen(argc, argv, args);
     }
     if (anotherInstance) {

@@ -1,6 +1,7 @@
 // The accessors of the services that tests replace: each hands out the
 // provider's implementation, the system's own until a test sets another.
 
+#include "desktop_notice.h"
 #include "monitor_power.h"
 #include "neighbour_table.h"
 #include "network_host.h"
@@ -20,6 +21,7 @@ namespace platform {
         return providerOf<Service>().set(std::move(service));           \
     }
 
+QARN_PLATFORM_SERVICE(DesktopNotices, desktopNotices, setDesktopNotices)
 QARN_PLATFORM_SERVICE(MonitorPower, monitorPower, setMonitorPower)
 QARN_PLATFORM_SERVICE(NeighbourTable, neighbourTable, setNeighbourTable)
 QARN_PLATFORM_SERVICE(NetworkHost, networkHost, setNetworkHost)

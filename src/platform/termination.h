@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <functional>
 
 class QObject;
@@ -16,6 +18,25 @@ void holdTerminationRequests();
 // roads that run no window and have nothing to save. A held request ends the
 // process here.
 void releaseTerminationRequests();
+
+// As releaseTerminationRequests, but a request first removes the files that
+// are marked as being written (TemporaryFileMark), then ends the process the
+// default way: a process ended while it writes leaves no half-written
+// temporary file behind.
+void endOnTerminationRequest();
+
+// Marks the file at `path` as being written for the life of the object (a
+// few files at a time; a path too long to keep is not marked).
+class TemporaryFileMark {
+public:
+    explicit TemporaryFileMark(const QByteArray& path);
+    ~TemporaryFileMark();
+    TemporaryFileMark(const TemporaryFileMark&) = delete;
+    TemporaryFileMark& operator=(const TemporaryFileMark&) = delete;
+
+private:
+    int m_slot = -1;
+};
 
 // Runs `onTerminate` on the thread of `context` (through its event loop) when
 // the process is asked to end, and lets held requests through to it.

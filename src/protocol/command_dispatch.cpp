@@ -161,7 +161,7 @@ TRequestParts buildRequest(const ISendingAction* sender, TSendCommand nCommand, 
 
 }  // namespace
 
-void Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sParam, TSendMode nThread,
+bool Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sParam, TSendMode nThread,
           const QString& sPlayer, const TSendTargets& targets) {
     Set_Module(u"Send"_s, 611);
     const QString entry = sPlayer.isEmpty() ? Settings.s_ActivePlayer : sPlayer;
@@ -174,7 +174,7 @@ void Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sP
             targets.volumeHint->setVolumeHint(request.volumeHint);
         }
         if (request.path.isEmpty() && request.payload.isEmpty()) {
-            return;
+            return false;
         }
         if (nThread == smThreaded) {
             ThSend(host, request.path, request.payload, rrLoadMemo, rmGet, 1, targets.handler,
@@ -182,7 +182,9 @@ void Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sP
         } else {
             Send_Get(host, request.path, request.payload, targets.handler, timeoutForCommand(nCommand));
         }
+        return true;
     } catch (const std::exception& e) {
         Add_Log(u"Send: "_s + Exception_Text(e));
     }
+    return false;
 }

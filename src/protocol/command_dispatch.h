@@ -67,6 +67,8 @@ struct TSendTargets {
 // Send_Get on this thread. `sender` may be null for commands that do not
 // read a help keyword. Nothing is sent when the command builds neither path
 // nor payload for that family. A failure is logged as "Send: " and the
-// exception's text; Send never throws. Main thread only.
-void Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sParam, TSendMode nThread,
+// exception's text; Send never throws. Main thread only. Returns whether a
+// request was made (with `nThread` smWait it has ended by then, and
+// Main_Settings.s_Error_HTTP tells whether it failed).
+bool Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sParam, TSendMode nThread,
           const QString& sPlayer = {}, const TSendTargets& targets = {});

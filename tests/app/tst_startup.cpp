@@ -3,12 +3,15 @@
 #include "ini_document.h"
 #include "player_emulator.h"
 
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +25,29 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The desktop's notification service, played on a private bus: it notes
+// every notice it is given.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    bool markup = false;
+    QStringList notices;  // summary, a line break, body
+
+public Q_SLOTS:
+    QStringList GetCapabilities() { return markup ? QStringList{u"body"_s, u"body-markup"_s} : QStringList{u"body"_s}; }
+    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body, const QStringList&,
+                const QVariantMap&, int) {
+        notices << summary + u'\n' + body;
+        return uint(notices.size());
+    }
+};
+
+}  // namespace
+
 class TestStartup : public QObject {
     Q_OBJECT
 
@@ -29,6 +55,7 @@ class TestStartup : public QObject {
     QString m_exe;
     QList<QProcess*> m_running;
     QMap<QString, QString> m_env;  // a null value removes the variable
+    QString m_workingDir;
     bool m_readErrors = false;
 
     QString iniPath() const { return m_dir->filePath(u"qarn.ini"_s); }
@@ -53,6 +80,8 @@ class TestStartup : public QObject {
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         // The program's built-in server stays on loopback.
         env.insert(u"QARN_TEST_LOCAL_IP"_s, u"127.0.0.1"_s);
+        // Notices go to a bus of the test's own, never to the desktop's.
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + m_dir->filePath(u"no-bus"_s));
         for (auto it = m_env.cbegin(); it != m_env.cend(); ++it) {
             if (it.value().isNull()) {
                 env.remove(it.key());
@@ -61,6 +90,9 @@ class TestStartup : public QObject {
             }
         }
         process->setProcessEnvironment(env);
+        if (!m_workingDir.isEmpty()) {
+            process->setWorkingDirectory(m_workingDir);
+        }
         process->setProcessChannelMode(m_readErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         process->start(m_exe, args);
         m_running << process;
@@ -142,6 +174,7 @@ private Q_SLOTS:
         m_running.clear();
         m_dir.reset();
         m_env.clear();
+        m_workingDir.clear();
         m_readErrors = false;
     }
 
@@ -272,14 +305,25 @@ private Q_SLOTS:
         QCOMPARE(readIni(), before);
     }
 
-    // A first start with a path opens it while the window comes up.
+    // A first start with a path opens it while the window comes up; a
+    // relative path is taken from the working directory.
+    void firstStartWithAPathOpensIt_data() {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("full path") << false;
+        QTest::newRow("relative path") << true;
+    }
     void firstStartWithAPathOpensIt() {
+        QFETCH(bool, relative);
         emulator::PlayerEmulator player(emulator::Family::Dune);
         QVERIFY(player.listen());
         const QString entry = u"Dune HD [127.0.0.1:"_s + QString::number(player.port()) + u']';
         writeIni(u"[Players]\nPlayers="_s + entry + u"|\nActive_Player="_s + entry +
                  u"\n[Settings]\nShow_Control=On\n"_s);
-        QVERIFY(startWindow({sharedFilm()}));
+        const QFileInfo film(sharedFilm());
+        if (relative) {
+            m_workingDir = film.path();
+        }
+        QVERIFY(startWindow({relative ? film.fileName() : film.filePath()}));
         QTRY_COMPARE_WITH_TIMEOUT(opens(player).size(), 1, 30000);
         QCOMPARE(opens(player), QList<QByteArray>{kFilmOpen});
     }
@@ -294,10 +338,137 @@ private Q_SLOTS:
         }
         writeIni(u"[Players]\nActive_Player=Dune HD [127.0.0.1:"_s + QString::number(port) +
                  u"]\n[Settings]\nShow_Control=Off\n"_s);
+        m_readErrors = true;
         QProcess* process = start({sharedFilm(), u"PLAY"_s});
         QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 40000);
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process->exitCode(), 0);
+        QCOMPARE(process->exitCode(), 6);
+        const QByteArray said = process->readAllStandardError();
+        QVERIFY2(said.startsWith("qarn: [") && said.contains("] is not opened: the player did not take the command"),
+                 said.constData());
+    }
+
+    // The window-less road says on stderr, in one line, why nothing was
+    // opened, and its exit status tells it; a relative path is taken from
+    // the working directory.
+    void windowlessSaysWhyNothingOpened_data() {
+        QTest::addColumn<QString>("player");  // the active player: "Dune", "Zidoo" or "none"
+        QTest::addColumn<QString>("from");    // the working directory below the share folder ("" the test's own)
+        QTest::addColumn<QString>("path");    // "share/..." below the share folder, "local/..." on no share
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");  // after "qarn: [path]"; empty: nothing said, and opened
+        const QString play = u"PLAY"_s;
+        QTest::newRow("opened") << u"Dune"_s << QString() << u"share/Film 1.mkv"_s << play << 0 << QString();
+        QTest::newRow("opened, a relative name") << u"Dune"_s << u"."_s << u"Film 1.mkv"_s << play << 0 << QString();
+        QTest::newRow("opened, the working directory")
+            << u"Dune"_s << u"Album"_s << u"."_s << play << 0 << QString();
+        QTest::newRow("nothing at the path")
+            << u"Dune"_s << QString() << u"share/gone.mkv"_s << play << 1 << u" does not exist; nothing is sent"_s;
+        QTest::newRow("not PLAY") << u"Dune"_s << QString() << u"share/Film 1.mkv"_s << u"play"_s << 2
+                                  << u" is not opened: the second argument must be PLAY"_s;
+        QTest::newRow("on no share") << u"Dune"_s << QString() << u"local/Film 1.mkv"_s << play << 3
+                                     << u" is on no network share, so no player can open it; nothing is sent"_s;
+        QTest::newRow("folder without media")
+            << u"Dune"_s << QString() << u"share/Docs"_s << play << 4
+            << u" holds no media files, or its playlist could not be written; nothing is sent"_s;
+        QTest::newRow("no player set") << u"none"_s << QString() << u"share/Film 1.mkv"_s << play << 5
+                                       << u" is not opened: no player is set (choose one in the window)"_s;
+        QTest::newRow("a DVD folder on a Zidoo")
+            << u"Zidoo"_s << QString() << u"share/Disc"_s << play << 5
+            << u" is of a kind the active player cannot open; nothing is sent"_s;
+    }
+    void windowlessSaysWhyNothingOpened() {
+        QFETCH(QString, player);
+        QFETCH(QString, from);
+        QFETCH(QString, path);
+        QFETCH(QString, verb);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        emulator::PlayerEmulator device(player == u"Zidoo"_s ? emulator::Family::Zidoo : emulator::Family::Dune);
+        QVERIFY(device.listen());
+        const QString entry = player == u"none"_s ? u"Dune"_s
+                                                  : player + u" [127.0.0.1:"_s + QString::number(device.port()) + u']';
+        writeIni(u"[Players]\nActive_Player="_s + entry + u"\n[Settings]\nShow_Control=Off\n"_s);
+        const QString share = QFileInfo(sharedFilm()).path();
+        const QString local = m_dir->filePath(u"local"_s);
+        const QStringList files{share + u"/Docs/notes.txt"_s, share + u"/Disc/VIDEO_TS/VTS_01_1.VOB"_s,
+                                share + u"/Album/01.mp3"_s, local + u"/Film 1.mkv"_s};
+        for (const QString& file : files) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        QString given = path;
+        if (path.startsWith(u"share/"_s)) {
+            given = share + path.sliced(5);
+        } else if (path.startsWith(u"local/"_s)) {
+            given = local + path.sliced(5);
+        }
+        if (!from.isNull()) {
+            m_workingDir = QDir::cleanPath(share + u'/' + from);
+        }
+        m_readErrors = true;
+        QProcess* process = start({given, verb});
+        QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 40000);
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), status);
+        const QString full = from.isNull() ? given : QDir::cleanPath(m_workingDir + u'/' + given);
+        if (said.isEmpty()) {
+            QCOMPARE(process->readAllStandardError(), QByteArray());
+            QCOMPARE(device.requestLines().size(), 1);
+            QVERIFY(device.requestLines().first().contains(from == u"Album"_s ? "/Album/QARN.pls" : "/Film%201.mkv"));
+        } else {
+            QCOMPARE(QString::fromUtf8(process->readAllStandardError()), u"qarn: ["_s + full + u']' + said + u'\n');
+            QCOMPARE(device.requestLines(), QList<QByteArray>());
+        }
+    }
+
+    // The file manager's user sees no terminal: where the session bus has a
+    // notification service, the reason comes as a notice too (its text
+    // escaped where the service reads markup).
+    void noticeSaysWhyNothingOpened_data() {
+        QTest::addColumn<bool>("markup");
+        QTest::newRow("plain text") << false;
+        QTest::newRow("service reads markup") << true;
+    }
+    void noticeSaysWhyNothingOpened() {
+        QFETCH(bool, markup);
+        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
+        if (daemon.isEmpty()) {
+            QSKIP("dbus-daemon is not installed");
+        }
+        QProcess bus;
+        bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address"_s,
+                           u"--address=unix:path="_s + m_dir->filePath(u"bus"_s)});
+        QVERIFY(bus.waitForReadyRead(10000));
+        const auto stopBus = qScopeGuard([&bus]() {
+            bus.terminate();
+            bus.waitForFinished(5000);
+        });
+        const QString address = QString::fromUtf8(bus.readLine().trimmed());
+        FakeNotifications service;
+        service.markup = markup;
+        {
+            QDBusConnection connection = QDBusConnection::connectToBus(address, u"notices"_s);
+            QVERIFY(connection.isConnected());
+            QVERIFY(connection.registerObject(u"/org/freedesktop/Notifications"_s, &service,
+                                              QDBusConnection::ExportAllSlots));
+            QVERIFY(connection.registerService(u"org.freedesktop.Notifications"_s));
+        }
+        const auto disconnect = qScopeGuard([]() { QDBusConnection::disconnectFromBus(u"notices"_s); });
+
+        writeIni(u"[Players]\nActive_Player=Dune\n[Settings]\nShow_Control=Off\n"_s);
+        const QString gone = QFileInfo(sharedFilm()).path() + u"/Tom & Jerry <1>.mkv"_s;
+        m_env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
+        m_readErrors = true;
+        QProcess* process = start({gone, u"PLAY"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 40000);
+        QCOMPARE(process->exitCode(), 1);
+        const QString text = u'[' + gone + u"] does not exist; nothing is sent"_s;
+        QCOMPARE(QString::fromUtf8(process->readAllStandardError()), u"qarn: "_s + text + u'\n');
+        QCOMPARE(service.notices,
+                 QStringList{u"QARN: nothing opened\n"_s + (markup ? text.toHtmlEscaped() : text)});
     }
 
     void roads_data() {
@@ -305,20 +476,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("showControl");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("window");
+        QTest::addColumn<int>("status");  // of a window-less road: nothing at the path, not PLAY
         const QStringList path{u"/srv/media/film.mkv"_s, u"PLAY"_s};
-        QTest::newRow("first, Show_Control On, path: window") << false << u"On"_s << path << true;
-        QTest::newRow("first, Show_Control Off, no path: window") << false << u"Off"_s << QStringList() << true;
-        QTest::newRow("first, Show_Control Off, path: no window") << false << u"Off"_s << path << false;
+        QTest::newRow("first, Show_Control On, path: window") << false << u"On"_s << path << true << 0;
+        QTest::newRow("first, Show_Control Off, no path: window") << false << u"Off"_s << QStringList() << true << 0;
+        QTest::newRow("first, Show_Control Off, path: no window") << false << u"Off"_s << path << false << 1;
         QTest::newRow("first, Show_Control Off, Qt's own options: window")
-            << false << u"Off"_s << QStringList{u"-style"_s, u"fusion"_s, u"--platform=offscreen"_s} << true;
-        QTest::newRow("second, path: no window") << true << u"On"_s << path << false;
-        QTest::newRow("second, path without PLAY: no window") << true << u"On"_s << path.mid(0, 1) << false;
+            << false << u"Off"_s << QStringList{u"-style"_s, u"fusion"_s, u"--platform=offscreen"_s} << true << 0;
+        QTest::newRow("second, path: no window") << true << u"On"_s << path << false << 1;
+        QTest::newRow("second, path without PLAY: no window") << true << u"On"_s << path.mid(0, 1) << false << 2;
     }
     void roads() {
         QFETCH(bool, anotherInstance);
         QFETCH(QString, showControl);
         QFETCH(QStringList, args);
         QFETCH(bool, window);
+        QFETCH(int, status);
         writeIni(u"[Settings]\nShow_Control="_s + showControl + u'\n');
         if (anotherInstance) {
             QVERIFY(startWindow());
@@ -330,7 +503,7 @@ private Q_SLOTS:
         }
         QProcess* process = start(args);
         QVERIFY(process->waitForFinished(20000));
-        QCOMPARE(process->exitCode(), 0);
+        QCOMPARE(process->exitCode(), status);
         QCOMPARE(readIni(), before);  // the window-less road writes no settings
     }
 };

@@ -310,7 +310,11 @@ T_TmpRec Scan_Media(const QString& path, const QString& masks, const TScanOption
             return result;
         }
         if (S_ISDIR(info.st_mode)) {
-            QStringList list = File_List(path, masks, options);
+            QStringList list = options.lister ? options.lister(path, masks, options) : File_List(path, masks, options);
+            if (options.cancelled != nullptr && options.cancelled->load()) {
+                result.s_Path_File.clear();  // a listing cut short is no folder's playlist
+                return result;
+            }
             for (const QString& entry : std::as_const(list)) {
                 const TDiscKind kind = discKind(entry);
                 result.b_DVD = kind == TDiscKind::Dvd;
@@ -322,7 +326,7 @@ T_TmpRec Scan_Media(const QString& path, const QString& masks, const TScanOption
             if (!result.b_DVD && !result.b_BluRay) {
                 const int order = options.random ? poShuffled : poSorted;
                 const QString fileName = kPlayListBaseName + (options.playListType == pkM3u ? u".m3u"_s : u".pls"_s);
-                result.s_Path_File = Save2PlayList(list, path, fileName, order, options.playListType);
+                result.s_Path_File = Save2PlayList(list, path, fileName, order, options.playListType, options.cancelled);
                 struct stat written {};
                 result.b_M3U = !result.s_Path_File.isEmpty() &&
                                ::stat(encodeFileName(result.s_Path_File).constData(), &written) == 0;

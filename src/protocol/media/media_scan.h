@@ -28,7 +28,11 @@ struct TScanOptions {
     // Called with true before and false after the outermost listing, from
     // the scanning thread; the caller carries it to the main thread.
     std::function<void(bool)> busyCursor;
-    const std::atomic<bool>* cancelled = nullptr;  // stops the listing early when set
+    // Set when the program closes: the listing stops early, and what it
+    // found so far is neither written nor opened.
+    const std::atomic<bool>* cancelled = nullptr;
+    // The folder listing; File_List when empty (a test hands in another).
+    std::function<QStringList(const QString& folder, const QString& masks, const TScanOptions& options)> lister;
 };
 
 // The upper-cased audio mask followed by the upper-cased video mask.
@@ -45,7 +49,8 @@ QStringList File_List(const QString& folder, const QString& masks, const TScanOp
 
 // Classifies `path`: a DVD or Blu-ray folder, a media folder (its playlist is
 // written), a playlist, an ISO image or another file; anything else leaves
-// every flag off. Logs "Error: [1171]" on a failure.
+// every flag off, as does a scan that was called off (nothing is written).
+// Logs "Error: [1171]" on a failure.
 T_TmpRec Scan_Media(const QString& path, const QString& masks, const TScanOptions& options);
 
 // The most matches taken from one folder.

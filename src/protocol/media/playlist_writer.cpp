@@ -4,16 +4,15 @@
 #include "helpers.h"
 #include "log_router.h"
 #include "module_trace.h"
+#include "playlist_file.h"
 #include "shared_work.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
+#include <limits>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -29,15 +28,8 @@ namespace {
 constexpr qsizetype kEntriesPerPart = 2048;
 constexpr int kWritingThreads = 4;
 
-class EPlayListError : public std::runtime_error {
-public:
-    explicit EPlayListError(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-QString systemError(const QString& what) { return what + u": "_s + QString::fromLocal8Bit(std::strerror(errno)); }
-
-// Blanks and control characters at both ends go, as a trim does.
-QString trimBlanks(const QString& text) {
+// The text of a title: without blanks and control characters at both ends.
+QStringView trimmedView(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin].unicode() <= 0x20) {
@@ -49,118 +41,83 @@ QString trimBlanks(const QString& text) {
     return text.sliced(begin, end - begin);
 }
 
-void writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR) {
+// Blanks and control characters at both ends go, as a trim does.
+QString trimBlanks(const QString& text) { return trimmedView(text).toString(); }
+
+// One entry's sort key in the byte sort: its lower-cased bytes, at `first`
+// in the keys' buffer; its place in the list decides between equal keys, as
+// a stable sort does.
+struct TByteKey {
+    quint32 first = 0;
+    quint32 length = 0;
+    quint32 index = 0;
+};
+
+// Puts the entries of `list` into the order that `keys` give, in place: each
+// cycle of the permutation is walked once.
+void permute(QStringList& list, std::vector<TByteKey>& keys) {
+    for (size_t start = 0; start < keys.size(); ++start) {
+        if (keys[start].index == start) {
             continue;
         }
-        if (written <= 0) {
-            throw EPlayListError(systemError(u"Cannot write the playlist"_s));
+        QString held = std::move(list[qsizetype(start)]);
+        size_t place = start;
+        while (keys[place].index != start) {
+            const size_t from = keys[place].index;
+            list[qsizetype(place)] = std::move(list[qsizetype(from)]);
+            keys[place].index = quint32(place);
+            place = from;
         }
-        done += written;
+        list[qsizetype(place)] = std::move(held);
+        keys[place].index = quint32(place);
     }
 }
-
-// Replaces `target` as a whole: the bytes go to a new file beside it, which
-// then takes its name. On any failure the new file is removed.
-void replaceFile(const QByteArray& target, const QByteArray& bytes) {
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        const qsizetype slash = target.lastIndexOf('/');
-        temporary = target.first(slash + 1) + '.' + target.sliced(slash + 1) + '.' +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        throw EPlayListError(systemError(u"Cannot create the playlist"_s));
-    }
-    try {
-        writeAll(fd, bytes);
-        if (::close(std::exchange(fd, -1)) != 0) {
-            throw EPlayListError(systemError(u"Cannot write the playlist"_s));
-        }
-        if (::rename(temporary.constData(), target.constData()) != 0) {
-            throw EPlayListError(systemError(u"Cannot replace the playlist"_s));
-        }
-    } catch (...) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        ::unlink(temporary.constData());
-        throw;
-    }
-}
-
-// One entry's sort key in the byte sort: its lower-cased bytes packed
-// big-endian into words (zeros after the last byte, which no name holds), so
-// that comparing words compares the bytes; its place in the list decides
-// between equal keys, as a stable sort does.
-struct TByteKey {
-    qsizetype first = 0;  // of its words
-    qsizetype count = 0;
-    qsizetype index = 0;
-};
 
 // Sorts as the collator of the C locale does when every entry lies below
 // `prefix` and the rest of its path is plain ASCII: that collator orders the
 // lower-cased texts by their bytes, and the common prefix decides nothing,
-// so the lower-cased rests are compared as bytes without building a key per
-// entry. Returns false (the list untouched) for any other list or locale.
+// so the lower-cased rests are compared as bytes. The keys lie in one
+// buffer, made and compared by the library's own bulk routines. Returns
+// false (the list untouched) for any other list or locale.
 bool sortAsciiInCLocale(QStringList& list, const QCollator& collator, const QString& prefix) {
-    if (collator.locale().language() != QLocale::C || prefix.isEmpty()) {
+    if (collator.locale().language() != QLocale::C || prefix.isEmpty() ||
+        list.size() > std::numeric_limits<qint32>::max()) {
         return false;
     }
-    std::vector<quint64> words;
-    std::vector<TByteKey> keys;
-    keys.reserve(size_t(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString& entry = list.at(i);
+    qsizetype total = 0;
+    for (const QString& entry : std::as_const(list)) {
         if (!entry.startsWith(prefix)) {
             return false;
         }
-        const QChar* in = entry.constData() + prefix.size();
-        const qsizetype length = entry.size() - prefix.size();
-        TByteKey key;
-        key.first = qsizetype(words.size());
-        key.count = (length + 7) / 8;
-        key.index = i;
-        for (qsizetype w = 0; w < key.count; ++w) {
-            quint64 word = 0;
-            for (qsizetype k = 8 * w; k < 8 * w + 8; ++k) {
-                const char16_t c = k < length ? in[k].unicode() : 0;
-                if (c >= 0x80 || (c == 0 && k < length)) {
-                    return false;
-                }
-                word = (word << 8) | (c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-            }
-            words.push_back(word);
-        }
-        keys.push_back(key);
+        total += entry.size() - prefix.size();
     }
-    const quint64* data = words.data();
+    if (total > std::numeric_limits<qint32>::max()) {
+        return false;
+    }
+    QByteArray bytes(total, Qt::Uninitialized);
+    std::vector<TByteKey> keys(size_t(list.size()));
+    quint32 at = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QStringView rest = QStringView(list.at(i)).sliced(prefix.size());
+        if (!QtPrivate::isAscii(rest)) {
+            return false;
+        }
+        TByteKey& key = keys[size_t(i)];
+        key = {at, quint32(rest.size()), quint32(i)};
+        const QByteArray latin = rest.toLatin1();
+        std::memcpy(bytes.data() + at, latin.constData(), size_t(latin.size()));
+        at += quint32(latin.size());
+    }
+    bytes = std::move(bytes).toLower();
+    const char* data = bytes.constData();
     std::sort(keys.begin(), keys.end(), [data](const TByteKey& a, const TByteKey& b) {
-        const qsizetype common = std::min(a.count, b.count);
-        for (qsizetype w = 0; w < common; ++w) {
-            const quint64 x = data[a.first + w];
-            const quint64 y = data[b.first + w];
-            if (x != y) {
-                return x < y;
-            }
+        const int order = std::memcmp(data + a.first, data + b.first, std::min(a.length, b.length));
+        if (order != 0) {
+            return order < 0;
         }
-        return a.count != b.count ? a.count < b.count : a.index < b.index;
+        return a.length != b.length ? a.length < b.length : a.index < b.index;
     });
-    QStringList sorted;
-    sorted.reserve(list.size());
-    for (const TByteKey& key : keys) {
-        sorted.append(std::move(list[key.index]));
-    }
-    list = std::move(sorted);
+    permute(list, keys);
     return true;
 }
 
@@ -299,18 +256,6 @@ private:
     qsizetype m_size = 0;
 };
 
-// The text of a title: without blanks and control characters at both ends.
-QStringView trimmedView(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && text[end - 1].unicode() <= 0x20) {
-        --end;
-    }
-    return text.sliced(begin, end - begin);
-}
 
 // The title of the usual relative path (still with "/"), whose extension
 // stands only at its end; a null view for any other.
@@ -379,6 +324,40 @@ void appendEntry(TPlayListBytes& out, const QString& entry, const QString& prefi
     }
 }
 
+// The entries' lines, a few thousand entries to a part, the parts made side
+// by side and then joined: the file goes out with one call.
+QByteArray entryLines(const QStringList& list, const QString& prefix, bool m3u) {
+    std::vector<QByteArray> parts(size_t((list.size() + kEntriesPerPart - 1) / kEntriesPerPart));
+    runShared(parts.size(), kWritingThreads, [&](size_t part) {
+        const qsizetype from = qsizetype(part) * kEntriesPerPart;
+        const qsizetype to = std::min(list.size(), from + kEntriesPerPart);
+        qsizetype estimate = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            estimate += 2 * std::max<qsizetype>(list.at(i).size() - prefix.size(), 0) + 32;
+        }
+        TPlayListBytes bytes(estimate);
+        for (qsizetype i = from; i < to; ++i) {
+            appendEntry(bytes, list.at(i), prefix, i + 1, m3u);
+        }
+        parts[part] = bytes.take();
+    });
+    qsizetype total = 64;
+    for (const QByteArray& part : parts) {
+        total += part.size();
+    }
+    TPlayListBytes bytes(total);
+    bytes.append(m3u ? "\xEF\xBB\xBF#EXTM3U\r\n" : "\xEF\xBB\xBF[playlist]\r\n");
+    for (const QByteArray& part : parts) {
+        bytes.append(part);
+    }
+    if (!m3u) {
+        bytes.append("NumberOfEntries=");
+        bytes.appendNumber(list.size());
+        bytes.append("\r\nVersion=2\r\n");
+    }
+    return bytes.take();
+}
+
 }  // namespace
 
 bool playListPathStaysInside(const QString& relativePath) {
@@ -391,19 +370,29 @@ bool playListPathStaysInside(const QString& relativePath) {
 
 namespace {
 
-// playListPathStaysInside for a list entry, without building its relative
-// path where the entry plainly stays inside: below the folder once, not
-// starting a new root, and with no backslash, line break or "..".
-bool entryStaysInside(const QString& entry, const QString& prefix) {
+// playListKeepsEntry with the folder's prefix ("/" at its end), without
+// building the relative path where the entry plainly stays inside: below the
+// folder once, not starting a new root, and with no line break or "..".
+bool keepsEntry(const QString& entry, const QString& prefix) {
+    // A "\" in a name below the folder would read as a folder step.
+    const QStringView below = entry.startsWith(prefix) ? QStringView(entry).sliced(prefix.size()) : QStringView(entry);
+    if (below.contains(u'\\')) {
+        return false;
+    }
     const bool plain = entry.size() > prefix.size() && entry.startsWith(prefix) && entry.at(prefix.size()) != u'/' &&
-                       entry.indexOf(prefix, prefix.size()) < 0 && !entry.contains(u'\\') && !entry.contains(u'\r') &&
-                       !entry.contains(u'\n') && !entry.contains(u".."_s);
+                       entry.indexOf(prefix, prefix.size()) < 0 && !entry.contains(u'\r') && !entry.contains(u'\n') &&
+                       !entry.contains(u".."_s);
     return plain || playListPathStaysInside(relativeBelow(entry, prefix));
 }
 
 }  // namespace
 
-QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind) {
+bool playListKeepsEntry(const QString& entry, const QString& folder) {
+    return keepsEntry(entry, Add_Last_Char(folder, u'/'));
+}
+
+QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind,
+                      const std::atomic<bool>* cancelled) {
     Set_Module(u"Save2PlayList"_s, 0);
     Add_Log(u"begin: ["_s + folder + u"] ["_s + fileName + u"] ["_s + QString::number(list.size()) + u']');
     QString result;
@@ -412,46 +401,19 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
         const QString prefix = Add_Last_Char(folder, u'/');
         orderEntries(list, order, prefix);
         // An entry whose path would lead the player out of the folder, or
-        // break the file's lines, is left out.
-        list.removeIf([&prefix](const QString& entry) { return !entryStaysInside(entry, prefix); });
-        // The entries' lines, a few thousand entries to a part, the parts
-        // built side by side.
-        const qsizetype parts = (list.size() + kEntriesPerPart - 1) / kEntriesPerPart;
-        std::vector<QByteArray> partBytes(size_t(parts > 0 ? parts : 0));
-        runShared(partBytes.size(), kWritingThreads, [&](size_t part) {
-            const qsizetype from = qsizetype(part) * kEntriesPerPart;
-            const qsizetype to = std::min(list.size(), from + kEntriesPerPart);
-            qsizetype estimate = 0;
-            for (qsizetype i = from; i < to; ++i) {
-                estimate += 2 * std::max<qsizetype>(list.at(i).size() - prefix.size(), 0) + 32;
-            }
-            TPlayListBytes bytes(estimate);
-            for (qsizetype i = from; i < to; ++i) {
-                appendEntry(bytes, list.at(i), prefix, i + 1, m3u);
-            }
-            partBytes[part] = bytes.take();
-        });
-        // The whole file in one buffer, written with one call.
-        qsizetype total = 64;
-        for (const QByteArray& part : partBytes) {
-            total += part.size();
-        }
-        TPlayListBytes bytes(total);
-        bytes.append(m3u ? "\xEF\xBB\xBF#EXTM3U\r\n" : "\xEF\xBB\xBF[playlist]\r\n");
-        for (const QByteArray& part : partBytes) {
-            bytes.append(part);
-        }
+        // break the file's lines, or whose name holds a "\", is left out.
+        list.removeIf([&prefix](const QString& entry) { return !keepsEntry(entry, prefix); });
         if (!list.isEmpty()) {
-            if (!m3u) {
-                bytes.append("NumberOfEntries=");
-                bytes.appendNumber(list.size());
-                bytes.append("\r\nVersion=2\r\n");
-            }
+            const QByteArray bytes = entryLines(list, prefix, m3u);
             const QString target = prefix + fileName;
-            replaceFile(encodeFileName(target), bytes.take());
+            TPlayListFile file(encodeFileName(target), cancelled);
+            file.write(bytes);
+            file.commit();
             list.clear();
             result = target;
         }
+    } catch (const EPlayListCancelled&) {
+        result.clear();  // called off: the previous playlist stays, nothing to report
     } catch (const std::exception& e) {
         Add_Log(u"Error: [909] ["_s + QString::fromStdString(e.what()) + u"] ["_s + folder + u']');
         result.clear();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // Playlist kinds and orders that Save2PlayList takes.
 enum TPlayListKind { pkPls = 0, pkM3u = 1 };
 enum TPlayListOrder { poSorted = 1, poShuffled = 20 };
@@ -16,8 +18,11 @@ enum TPlayListOrder { poSorted = 1, poShuffled = 20 };
 // is replaced as a whole (a temporary file in the same folder, then a
 // rename), so a failure leaves the previous playlist untouched. Returns the
 // written file's path and empties the list, or returns empty when nothing
-// was written (no entries, or the 909 failure line).
-QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind);
+// was written (no entries, or the 909 failure line). `cancelled`, when given
+// and set before the new file has taken the playlist's name, calls the
+// writing off: nothing is replaced and no failure is logged.
+QString Save2PlayList(QStringList& list, const QString& folder, const QString& fileName, int order, int kind,
+                      const std::atomic<bool>* cancelled = nullptr);
 
 // The relative path and title of one entry as the playlist writes them.
 QString playListRelativePath(const QString& entry, const QString& folder);
@@ -25,3 +30,7 @@ QString playListTitle(const QString& relativePath);
 // Whether a relative path names a file inside the folder and fits on one
 // line: not empty, no leading "\", no ".." between backslashes, no CR or LF.
 bool playListPathStaysInside(const QString& relativePath);
+// Whether the writer keeps an entry of `folder`: no name below the folder
+// holds a "\" (a player reads it as a step into a folder), and its relative
+// path stays inside the folder (playListPathStaysInside).
+bool playListKeepsEntry(const QString& entry, const QString& folder);

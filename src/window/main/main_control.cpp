@@ -322,6 +322,7 @@ void TF_Main_Control::FormClose() {
     Set_Module(u"F_Main"_s, 1765);
     Settings.n_Main_Close = 1;
     m_discovery->discovery().stop();
+    m_mediaOpen->stop();  // a folder scan still running writes and sends nothing
     m_joystick->switchOff();
     m_push->stop();
     m_layout->stop();

@@ -4,6 +4,7 @@
 #include "main_settings.h"
 #include "media_open.h"
 #include "media_tree.h"
+#include "stuck_listing.h"
 #include "player_emulator.h"
 #include "protocol_fixtures.h"
 #include "settings.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,13 +216,118 @@ private Q_SLOTS:
                                    "Big%20Film.mkv HTTP/1.1"});
     }
 
-    // A network path as such is classified on its mount and sent as given.
+    // A network path is classified on its mount and sent in the mount's
+    // spelling; written with "/" (as the command format's URL encoding turns
+    // "\\" into "/") it is the same path.
+    void networkPathOpensThroughItsMount_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("backslashes") << u"\\\\127.0.0.1\\MEDIA\\Album"_s;
+        QTest::newRow("slashes") << u"//127.0.0.1/media/Album"_s;
+        QTest::newRow("steps that stay inside the share") << u"//127.0.0.1/media/CD/../Album/."_s;
+    }
     void networkPathOpensThroughItsMount() {
-        addFiles({"Album/a.mp3"});
-        QCOMPARE(openNow(0, u"\\\\127.0.0.1\\MEDIA\\Album"_s),
+        QFETCH(QString, path);
+        addFiles({"Album/a.mp3", "CD/b.mp3"});
+        QCOMPARE(openNow(0, path),
                  QList<QByteArray>{"GET /cgi-bin/do?cmd=start_playlist_playback&media_url=smb://127.0.0.1/media/Album/"
                                    "QARN.pls HTTP/1.1"});
         QVERIFY(QFile::exists(m_share->filePath(u"Album/QARN.pls"_s)));
+    }
+
+    // Where a path lies is judged before anything is listed or written, on
+    // both roads: a folder on no share, a network path that climbs out of
+    // its share, a local path or a link that leads out of the mount.
+    void refusedBeforeAnyListing_data() {
+        QTest::addColumn<QString>("path");  // "<share>" and "<root>" (the folder holding it) are put in
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("threaded");
+        const struct {
+            const char* name;
+            QString path;
+            TOpenOutcome outcome;
+        } rows[] = {
+            {"folder on no share", u"<root>/victim"_s, TOpenOutcome::NoShare},
+            {"network path climbing out", u"\\\\127.0.0.1\\media\\..\\..\\victim"_s, TOpenOutcome::LeavesShare},
+            {"network path with slashes climbing out", u"//127.0.0.1/media/Album/../../victim"_s,
+             TOpenOutcome::LeavesShare},
+            {"local path climbing out of the mount", u"<share>/../victim"_s, TOpenOutcome::NoShare},
+            {"link out of the share", u"<share>/link"_s, TOpenOutcome::NoShare},
+            {"relative path", u"victim"_s, TOpenOutcome::NoShare},
+            {"share not mounted here", u"//nas/other/victim"_s, TOpenOutcome::NotMounted},
+        };
+        for (const auto& row : rows) {
+            for (const bool threaded : {false, true}) {
+                QTest::addRow("%s, %s", row.name, threaded ? "on a worker" : "window-less")
+                    << row.path << int(row.outcome) << threaded;
+            }
+        }
+    }
+    void refusedBeforeAnyListing() {
+        QFETCH(QString, path);
+        QFETCH(int, outcome);
+        QFETCH(bool, threaded);
+        QTemporaryDir root;
+        const QString share = root.filePath(u"share"_s);
+        const QString victim = root.filePath(u"victim"_s);
+        QVERIFY(media_tree::addFile(share, "Album/a.mp3"));
+        QVERIFY(media_tree::addFile(victim, "a.mp3"));
+        QVERIFY(QFile::link(victim, share + u"/link"_s));
+        std::unique_ptr<platform::SharePaths> savedShares = platform::setSharePaths(
+            std::make_unique<FakeSharePaths>("//127.0.0.1/media " + QFile::encodeName(share) + " cifs rw 0 0\n"));
+        const auto restore = qScopeGuard([&savedShares]() { platform::setSharePaths(std::move(savedShares)); });
+        path.replace(u"<share>"_s, share).replace(u"<root>"_s, root.path());
+
+        Settings.s_ActivePlayer = entry(0);
+        Settings.s_Param1 = path;
+        Settings.s_Param2 = u"PLAY"_s;
+        Settings.n_Thread = threaded ? 1 : 0;
+        int listings = 0;
+        TMediaOpen open;
+        open.setLister([&listings](const QString& folder, const QString& masks, const TScanOptions& options) {
+            ++listings;
+            return File_List(folder, masks, options);
+        });
+        QSignalSpy finished(&open, &TMediaOpen::scanFinished);
+        LogCapture log;
+        open.Media_Play();
+        if (threaded) {
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWait);
+        } else {
+            QCOMPARE(int(open.lastResult().outcome), outcome);
+        }
+        QCOMPARE(listings, 0);
+        QVERIFY(!QFile::exists(victim + u"/QARN.pls"_s));
+        QVERIFY(media_tree::leftOvers(victim).isEmpty());
+        QCOMPARE(m_players[0]->requestLines(), QList<QByteArray>());
+        QCOMPARE(log.startingWith(u"Media open: ["_s),
+                 QStringList{u"Media open: "_s + openOutcomeText({TOpenOutcome(outcome), path})});
+    }
+
+    // The window closes while a folder is listed on a share that stopped
+    // answering: the open does not wait for the listing, and what the
+    // listing finds at last is neither written nor sent.
+    void closingDoesNotWaitForAStuckListing() {
+        addFiles({"Album/a.mp3"});
+        Settings.s_ActivePlayer = entry(0);
+        Settings.s_Param1 = m_share->filePath(u"Album"_s);
+        Settings.s_Param2 = u"PLAY"_s;
+        Settings.n_Thread = 1;
+        StuckListing stuck;
+        auto open = std::make_unique<TMediaOpen>();
+        open->setLister(stuck.lister());
+        QSignalSpy finished(open.get(), &TMediaOpen::scanFinished);
+        open->Media_Play();
+        QVERIFY(stuck.waitEntered(kWait));
+        open.reset();
+        QVERIFY(!stuck.returned());
+        stuck.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(stuck.workerEnded(), kWait);
+        QVERIFY(stuck.returned());
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!QFile::exists(m_share->filePath(u"Album/QARN.pls"_s)));
+        QVERIFY(media_tree::leftOvers(m_share->filePath(u"Album"_s)).isEmpty());
+        QCOMPARE(m_players[0]->requestLines(), QList<QByteArray>());
     }
 
     void localPathOfANetworkPath_data() {

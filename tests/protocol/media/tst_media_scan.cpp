@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <dirent.h>
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,6 +256,29 @@ private Q_SLOTS:
         QVERIFY(!found.b_M3U && !found.b_DVD && !found.b_BluRay && !found.b_File);
         QCOMPARE(found.s_Path_File, QString());
         QCOMPARE(log.lines.last(), u"End: []"_s);
+    }
+
+    // The program closes while the folder is listed: what was listed so far
+    // is no playlist of the folder; nothing is written, the old one stays.
+    void cancelledListingWritesNothing() {
+        QTemporaryDir dir;
+        for (const QByteArray file : {"a.mp3", "b.mp3", "c.mp3"}) {
+            QVERIFY(media_tree::addFile(dir.path(), file));
+        }
+        QVERIFY(media_tree::addFile(dir.path(), "QARN.pls", "the full one"));
+        std::atomic<bool> cancelled{false};
+        TScanOptions options;
+        options.cancelled = &cancelled;
+        options.lister = [&cancelled](const QString& folder, const QString& masks, const TScanOptions& own) {
+            const QStringList cutShort = File_List(folder, masks, own).first(1);
+            cancelled = true;
+            return cutShort;
+        };
+        const T_TmpRec found = Scan_Media(dir.path(), kMasks, options);
+        QVERIFY(!found.b_M3U && !found.b_DVD && !found.b_BluRay && !found.b_File);
+        QCOMPARE(found.s_Path_File, QString());
+        QCOMPARE(media_tree::readAll(dir.filePath(u"QARN.pls"_s)), QByteArray("the full one"));
+        QVERIFY(media_tree::leftOvers(dir.path()).isEmpty());
     }
 
     void randomSettingShufflesThePlaylist() {

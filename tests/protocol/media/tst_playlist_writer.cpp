@@ -14,7 +14,11 @@
 #include <numeric>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <atomic>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -142,7 +146,8 @@ private Q_SLOTS:
     }
 
     // Linux lets a file name hold "\" and line breaks; such an entry must not
-    // point the player outside the folder, nor add lines of its own.
+    // point the player outside the folder or into a folder that is not
+    // there, nor add lines of its own.
     void namesThatWouldLeaveTheFolderAreLeftOut_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("goes up") << u"..\\..\\etc.mp3"_s;
@@ -150,17 +155,19 @@ private Q_SLOTS:
         QTest::newRow("starts at the root") << u"\\x.mp3"_s;
         QTest::newRow("line feed") << u"a.mp3\nFile9=..\\x.mp3"_s;
         QTest::newRow("carriage return") << u"a\r.mp3"_s;
+        QTest::newRow("backslash in a name") << u"bad\\name.mp3"_s;
+        QTest::newRow("backslash in a subfolder's name") << u"CD\\1/x.mp3"_s;
     }
     void namesThatWouldLeaveTheFolderAreLeftOut() {
         QFETCH(QString, name);
         QTemporaryDir dir;
-        QStringList list = entries(dir.path(), {u"b.mp3"_s, name, u"c\\d.mp3"_s});
+        QStringList list = entries(dir.path(), {u"b.mp3"_s, name, u"c/d.mp3"_s});
         const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
         QCOMPARE(media_tree::readAll(written), QByteArray("\xEF\xBB\xBF[playlist]\r\n"
                                                           "File1=b.mp3\r\nTitle1=b\r\n"
                                                           "File2=c\\d.mp3\r\nTitle2=c\\d\r\n"
                                                           "NumberOfEntries=2\r\nVersion=2\r\n"));
-        QVERIFY(!playListPathStaysInside(playListRelativePath(dir.path() + u'/' + name, dir.path())));
+        QVERIFY(!playListKeepsEntry(dir.path() + u'/' + name, dir.path()));
 
         QStringList only = entries(dir.path(), {name});
         QVERIFY(Save2PlayList(only, dir.path(), u"QARN.m3u"_s, poSorted, pkM3u).isEmpty());
@@ -228,10 +235,10 @@ private Q_SLOTS:
         QByteArray expected = "\xEF\xBB\xBF[playlist]\r\n";
         qsizetype kept = 0;
         for (size_t k = 0; k < order.size(); ++k) {
-            const QString relative = playListRelativePath(names[order[k]], dir.path());
-            if (!playListPathStaysInside(relative)) {
+            if (!playListKeepsEntry(names[order[k]], dir.path())) {
                 continue;
             }
+            const QString relative = playListRelativePath(names[order[k]], dir.path());
             const QByteArray number = QByteArray::number(++kept);
             expected += "File" + number + '=' + encodeFileName(relative) + "\r\nTitle" + number + '=' +
                         encodeFileName(playListTitle(relative)) + "\r\n";
@@ -304,6 +311,54 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().endsWith(u"] ["_s + dir.path() + u']'));
         QCOMPARE(log.lines.last(), u"End: []"_s);
+    }
+
+    // A call-off (the program closes) before the new playlist has taken its
+    // name: nothing is replaced, nothing left behind, no failure line.
+    void cancelledWriteKeepsThePreviousPlaylist() {
+        QTemporaryDir dir;
+        QStringList first = entries(dir.path(), {u"a.mp3"_s});
+        const QString written = Save2PlayList(first, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        const QByteArray before = media_tree::readAll(written);
+        QStringList next = entries(dir.path(), {u"b.mp3"_s, u"c.mp3"_s});
+        const std::atomic<bool> cancelled{true};
+        LogCapture log;
+        QCOMPARE(Save2PlayList(next, dir.path(), u"QARN.pls"_s, poSorted, pkPls, &cancelled), QString());
+        QCOMPARE(media_tree::readAll(written), before);
+        QVERIFY(media_tree::leftOvers(dir.path()).isEmpty());
+        QVERIFY(log.startingWith(u"Error: [909]"_s).isEmpty());
+    }
+
+    // A temporary file of ours that no writer holds locked (its writer was
+    // killed) goes with the next write in that folder; one that a writer
+    // holds, and files that only look alike, stay.
+    void staleTemporaryGoesWithTheNextWrite_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left by a killed writer") << QByteArray(".QARN.pls.1f2e3d4c.tmp") << false << true;
+        QTest::newRow("held by a writer") << QByteArray(".QARN.pls.1f2e3d4c.tmp") << true << false;
+        QTest::newRow("of another playlist") << QByteArray(".QARN.m3u.1f2e3d4c.tmp") << false << false;
+        QTest::newRow("not a temporary name") << QByteArray(".QARN.pls.notes.tmp") << false << false;
+        QTest::newRow("not hidden") << QByteArray("QARN.pls.1f2e3d4c.tmp") << false << false;
+    }
+    void staleTemporaryGoesWithTheNextWrite() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, held);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QVERIFY(media_tree::addFile(dir.path(), name, QByteArray(4096, 'x')));
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto closeIt = qScopeGuard([fd]() { ::close(fd); });
+        if (held) {
+            QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        }
+        QStringList list = entries(dir.path(), {u"a.mp3"_s});
+        QCOMPARE(Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls), dir.filePath(u"QARN.pls"_s));
+        QCOMPARE(QFile::exists(QFile::decodeName(path)), !removed);
+        QCOMPARE(media_tree::leftOvers(dir.path()).size(), removed ? 0 : int(name.startsWith(".QARN")));
     }
 
     void folderGoneGivesThe909Line() {

@@ -9,6 +9,8 @@
 #include "dune_device.h"
 #include "helpers.h"
 #include "key_value.h"
+#include "main_control.h"
+#include "media_open.h"
 #include "module_trace.h"
 #include "network_host.h"
 #include "pad_button.h"
@@ -18,14 +20,18 @@
 #include "server_client.h"
 #include "server_limits.h"
 #include "settings_tab.h"
+#include "share_path.h"
 #include "status_push.h"
+#include "stuck_listing.h"
 #include "switch_button.h"
 #include "transport.h"
 #include "url_codec.h"
 #include "window_commands.h"
 
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
+
 
 using namespace Qt::StringLiterals;
 using emulator::Family;
@@ -68,6 +74,37 @@ void useProcesses(const QStringList& names) {
 }
 
 QByteArray command(const QString& elements) { return postText("TEXT", Url_Encode(elements).toLatin1()); }
+
+// The share //127.0.0.1/media mounted on a folder of the test.
+class MountedShare final : public platform::SharePaths {
+public:
+    explicit MountedShare(const QString& folder)
+        : m_table("//127.0.0.1/media " + QFile::encodeName(folder) + " cifs rw 0 0\n") {}
+    QString networkPath(const QString& path) const override { return platform::mapToNetworkPath(path, m_table); }
+    QString localPath(const QString& networkPath) const override {
+        return platform::mapToLocalPath(networkPath, m_table, {}, {});
+    }
+
+private:
+    QByteArray m_table;
+};
+
+// Makes `relative` below `root`, folders on the way included.
+bool makeFile(const QString& root, const QString& relative) {
+    const QString path = root + u'/' + relative;
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly);
+}
+
+QList<QByteArray> mediaOpens(const PlayerEmulator& player) {
+    QList<QByteArray> found;
+    for (const QByteArray& line : player.requestLines()) {
+        if (line.contains("media_url=")) {
+            found << line;
+        }
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -231,6 +268,78 @@ private Q_SLOTS:
         QCOMPARE(Settings.s_Param2, u"PLAY"_s);
         QCOMPARE(Settings.n_TypePlayer, 1);
         QVERIFY(m_log.contains(u"CommandGet: Received: action [PLAY] path [//NAS/Films/a.mkv] "_s));
+    }
+
+    // "PLAY" with a path, the whole road to the player: the sender's URL
+    // encoding turns its "\\" into "/", and the path opens through its
+    // mount all the same; a path off a share is refused before anything is
+    // listed or written, with one log line.
+    void playOpensASharePathOnThePlayer_data() {
+        QTest::addColumn<QString>("path");  // "<root>" holds the share folder and "victim" beside it
+        QTest::addColumn<QByteArray>("opened");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("file on the share")
+            << u"\\\\127.0.0.1\\media\\Films\\a.mkv"_s
+            << QByteArray("GET /cgi-bin/do?cmd=start_file_playback&media_url=smb://127.0.0.1/media/Films/a.mkv HTTP/1.1")
+            << QString();
+        QTest::newRow("folder on the share")
+            << u"\\\\127.0.0.1\\media\\Films"_s
+            << QByteArray("GET /cgi-bin/do?cmd=start_playlist_playback&media_url=smb://127.0.0.1/media/Films/QARN.pls "
+                          "HTTP/1.1")
+            << QString();
+        QTest::newRow("folder on no share") << u"<root>/victim"_s << QByteArray()
+                                            << u"] is on no network share, so no player can open it; nothing is sent"_s;
+        QTest::newRow("climbing out of the share") << u"\\\\127.0.0.1\\media\\..\\victim"_s << QByteArray()
+                                                   << u"] leads out of its network share; nothing is sent"_s;
+    }
+    void playOpensASharePathOnThePlayer() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, opened);
+        QFETCH(QString, logged);
+        QTemporaryDir root;
+        QVERIFY(makeFile(root.filePath(u"share"_s), u"Films/a.mkv"_s));
+        QVERIFY(makeFile(root.filePath(u"victim"_s), u"b.mp3"_s));
+        std::unique_ptr<platform::SharePaths> saved =
+            platform::setSharePaths(std::make_unique<MountedShare>(root.filePath(u"share"_s)));
+        const auto restore = qScopeGuard([&saved]() { platform::setSharePaths(std::move(saved)); });
+        path.replace(u"<root>"_s, root.path());
+        start(duneEntry());
+        QSignalSpy finished(m_window->mediaOpen(), &TMediaOpen::scanFinished);
+        exchange(port(), command(u"<action>PLAY</action><path>"_s + path + u"</path>"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(mediaOpens(*m_dune).size(), opened.isEmpty() ? 0 : 1, kWait);
+        QCOMPARE(mediaOpens(*m_dune), opened.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{opened});
+        QVERIFY(!QFile::exists(root.filePath(u"victim/QARN.pls"_s)));
+        const QStringList refusals = m_log.filter(u"Media open: ["_s);
+        if (logged.isEmpty()) {
+            QCOMPARE(refusals, QStringList());
+        } else {
+            QCOMPARE(refusals.size(), 1);
+            QVERIFY2(refusals.first().endsWith(logged), qPrintable(refusals.first()));
+        }
+    }
+
+    // The window closes while a folder that the server asked for is listed
+    // on a share that stopped answering: it closes without waiting for the
+    // listing, and nothing the listing finds at last is written or sent.
+    void closingDuringAStuckListing() {
+        QTemporaryDir share;
+        QVERIFY(makeFile(share.path(), u"Album/a.mp3"_s));
+        std::unique_ptr<platform::SharePaths> saved =
+            platform::setSharePaths(std::make_unique<MountedShare>(share.path()));
+        const auto restore = qScopeGuard([&saved]() { platform::setSharePaths(std::move(saved)); });
+        start(duneEntry());
+        StuckListing stuck;
+        m_window->mediaOpen()->setLister(stuck.lister());
+        exchange(port(), command(u"<action>PLAY</action><path>\\\\127.0.0.1\\media\\Album</path>"_s));
+        QVERIFY(stuck.waitEntered(kWait));
+        fixture::closeWindow(m_window);
+        QVERIFY(!stuck.returned());
+        stuck.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(stuck.workerEnded(), kWait);
+        QVERIFY(!QFile::exists(share.filePath(u"Album/QARN.pls"_s)));
+        QCOMPARE(QDir(share.filePath(u"Album"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.mp3"_s});
+        QCOMPARE(mediaOpens(*m_dune), QList<QByteArray>());
     }
 
     // "PLAY" without a path is a press of the Play button.
