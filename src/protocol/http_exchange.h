@@ -1,7 +1,9 @@
 #pragma once
 
+#include "http_answer_reader.h"
+
 #include <QByteArray>
-#include <QNetworkRequest>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -9,8 +11,7 @@
 
 #include <stdexcept>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QTcpSocket;
 
 // A request that could not be made or got no usable answer; the message says why.
 class EHttpRequestError : public std::runtime_error {
@@ -21,47 +22,56 @@ public:
 // "http://" + address + the request target of `path` and `payload`, parsed
 // strictly from its encoded bytes. Throws EHttpRequestError when the address
 // is no plain host[:port] or when the target would not go on the wire
-// exactly as built (the network layer normalises "//" and dot segments).
+// exactly as built (a "//" or a dot segment in the path).
 QUrl requestUrl(const QString& hostWithScheme, const QString& path, const QString& payload);
 
-// One HTTP request and its answer on the given manager: the client headers
-// every request carries, a deadline for the whole exchange, a cap on the
-// answer's size. An answer counts only with a status from 200 to 299.
-// `finished` is emitted once, possibly from within start().
+// The bytes of a request as every request of this program sends it: the
+// request line, Host, the two client headers, the connection closed after
+// the answer; a POST carries `body` as URL-encoded text.
+QByteArray clientRequest(const QByteArray& method, const QByteArray& hostHeader, const QByteArray& target,
+                         const QByteArray& body = {});
+
+// One HTTP/1.1 request and its answer on a connection of its own. It ends
+// by its deadline whatever the peer sends or withholds, and its answer is
+// bounded while it arrives (request_limits.h); an answer counts only with a
+// status from 200 to 299. Redirects are not followed, nothing is kept from
+// one exchange to the next. `finished` is emitted once, never from within
+// start().
 class THttpExchange final : public QObject {
     Q_OBJECT
 
 public:
-    // `method` is rmGet or rmPost (with `postBody`).
-    THttpExchange(QNetworkAccessManager& manager, const QUrl& url, int method, const QByteArray& postBody,
-                  int timeoutMs, QObject* parent = nullptr);
+    // `method` is rmGet or rmPost (with `postBody`); `url` comes from
+    // requestUrl(). The deadline lies `timeoutMs` after the start.
+    THttpExchange(const QUrl& url, int method, const QByteArray& postBody, int timeoutMs, QObject* parent = nullptr);
     ~THttpExchange() override;
 
-    void start();
+    void start() { startBy(QDeadlineTimer(m_timeoutMs, Qt::PreciseTimer)); }
+    // Starts with a deadline of the caller's, which may lie nearer.
+    void startBy(const QDeadlineTimer& deadline);
     bool isFinished() const { return m_finished; }
     // Valid once finished: empty on success, else what went wrong.
     const QString& failure() const { return m_failure; }
-    const QByteArray& answer() const { return m_answer; }
+    const QByteArray& answer() const { return m_reader.body(); }
 
 Q_SIGNALS:
     void finished();
 
 private:
     void readAnswer();
-    void checkAnnouncedSize();
-    void complete();
-    void abortWith(const QString& reason);
+    void peerClosed();
+    void expire();
+    void judge(THttpAnswerReader::State state);
+    void finish(const QString& failure);
 
-    QNetworkAccessManager& m_manager;
-    QNetworkRequest m_request;
-    int m_method;
-    QByteArray m_postBody;
+    QUrl m_url;
+    QByteArray m_request;
     int m_timeoutMs;
-    qint64 m_maxBytes;
-    QNetworkReply* m_reply = nullptr;
-    QTimer m_deadline;
-    QByteArray m_answer;
+    QTcpSocket* m_socket = nullptr;
+    QDeadlineTimer m_deadline;
+    QTimer m_deadlineTimer;
+    THttpAnswerReader m_reader;
     QString m_failure;
-    QString m_abortReason;
     bool m_finished = false;
+    bool m_starting = false;
 };
