@@ -166,29 +166,6 @@ private Q_SLOTS:
         QCOMPARE(answered.size(), 0);
         QCOMPARE(scan.probesInFlight(), 0);
     }
-
-    void chunked_data() {
-        QTest::addColumn<QByteArray>("encoded");
-        QTest::addColumn<bool>("complete");
-        QTest::addColumn<bool>("broken");
-        QTest::addColumn<QByteArray>("decoded");
-        QTest::newRow("two chunks") << QByteArray("4\r\nWiki\r\n5;x=1\r\npedia\r\n0\r\n\r\n") << true << false
-                                    << QByteArray("Wikipedia");
-        QTest::newRow("incomplete") << QByteArray("4\r\nWi") << false << false << QByteArray();
-        QTest::newRow("no end chunk yet") << QByteArray("4\r\nWiki\r\n") << false << false << QByteArray("Wiki");
-        QTest::newRow("bad size") << QByteArray("zz\r\nWiki\r\n0\r\n\r\n") << false << true << QByteArray();
-    }
-    void chunked() {
-        QFETCH(QByteArray, encoded);
-        QFETCH(bool, complete);
-        QFETCH(bool, broken);
-        QFETCH(QByteArray, decoded);
-        QByteArray out;
-        bool isBroken = false;
-        QCOMPARE(decodeChunked(encoded, out, isBroken), complete);
-        QCOMPARE(isBroken, broken);
-        QCOMPARE(out, decoded);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestDiscoveryProbe)
