@@ -1,5 +1,6 @@
 // Latency from Send to the moment the player emulator has the request line,
-// for key commands one at a time and with 32 in flight, against the same
+// for key commands one at a time and with 32 given at a time (Send passes
+// them to the player one after another, in order), against the same
 // requests written by hand on a bare QTcpSocket. The emulator runs on a
 // thread of its own on 127.0.0.1; the clients run on the main thread.
 
@@ -188,13 +189,13 @@ int main(int argc, char** argv) {
 
     std::printf("Send -> request line at the emulator, %d key commands per run, 127.0.0.1\n", kRequests);
     std::printf("sequential (one at a time):\n");
-    print("Send (QNetworkAccessManager)", oursSequential);
+    print("Send", oursSequential);
     print("bare QTcpSocket", bareSequential);
     std::printf("  ratio to the bare client:      median %.2fx   p99 %.2fx\n",
                 oursSequential.medianUs / bareSequential.medianUs, oursSequential.p99Us / bareSequential.p99Us);
     std::printf("  main-thread time inside Send:  %.1f us per call\n", insideSendUs);
-    std::printf("%d in flight:\n", kInFlight);
-    print("Send (QNetworkAccessManager)", oursParallel);
+    std::printf("%d given at a time (the bare client: in flight at once):\n", kInFlight);
+    print("Send (to the player in turn)", oursParallel);
     print("bare QTcpSocket", bareParallel);
     std::printf("  ratio to the bare client:      median %.2fx   p99 %.2fx\n",
                 oursParallel.medianUs / bareParallel.medianUs, oursParallel.p99Us / bareParallel.p99Us);
