@@ -51,15 +51,14 @@ namespace {
 
 // Bounds on growth between the sample after the warm-up and the end.
 // Memory: the program keeps nothing per request once it is answered, so a
-// steady run stays flat; what may still move is allocator slack, the
-// connection cache of the network manager and the glyph caches of offscreen
-// painting, measured below 1 MB. The default script makes about 1.5 requests
+// steady run stays flat; what may still move is allocator slack and the
+// glyph caches of offscreen painting, measured below 1 MB. The default script makes about 1.5 requests
 // a second, some 900 in ten minutes: a reply object or answer buffer kept per
 // request (10 kB and more each) passes 8 MiB well within the default run.
 constexpr long kMaxRssGrowthKb = 8 * 1024;
-// Descriptors: the last sample waits for the requests in flight to end, so
-// only the network manager's kept-alive connections (up to six per player)
-// may differ; anything beyond that is a socket or file left open.
+// Descriptors: the last sample waits for the requests in flight to end, and
+// no connection outlives its request; a few may differ by what Qt opens
+// lazily, anything beyond that is a socket or file left open.
 constexpr int kMaxFdGrowth = 12;
 
 // The default script of the in-process run: keys on each player and
