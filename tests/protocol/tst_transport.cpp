@@ -19,6 +19,9 @@ using emulator::PlayerEmulator;
 namespace {
 
 constexpr int kWait = 15000;  // generous: the tests also run under sanitizers, in parallel
+// A smaller answer bound than the program's, reached sooner by the players
+// that never end their answers.
+constexpr qint64 kAnswerBound = 256 * 1024;
 
 qint64 steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -252,6 +255,7 @@ private Q_SLOTS:
         TRequestLimits limits;
         limits.commandTimeoutMs = timeoutMs;
         limits.probeTimeoutMs = timeoutMs;
+        limits.maxAnswerBytes = kAnswerBound;
         std::optional<ScopedLimits> shortTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
@@ -308,6 +312,7 @@ private Q_SLOTS:
         const int timeoutMs = endsByTimeout ? 300 : 10 * kWait;
         TRequestLimits limits;
         limits.commandTimeoutMs = timeoutMs;
+        limits.maxAnswerBytes = kAnswerBound;
         std::optional<ScopedLimits> shortTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
@@ -335,6 +340,46 @@ private Q_SLOTS:
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         QCOMPARE(handler.calls.size(), 1);
         QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
+    }
+
+    // Send_Get takes its turn behind the requests given before to the same
+    // player, and its deadline counts from its call: behind a request that
+    // never ends it fails in its own time, unsent.
+    void synchronousRequestWaitsItsTurn_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("timeoutMs");  // Send_Get's
+        QTest::newRow("slow player") << int(Fault::None) << QList<QByteArray>({getLine("/a"), getLine("/b")})
+                                     << QString() << 10 * kWait;
+        QTest::newRow("player never answers") << int(Fault::NoAnswer) << QList<QByteArray>({getLine("/a")})
+                                              << u"Error: [5011] [No complete answer within 300 ms]"_s << 300;
+    }
+    void synchronousRequestWaitsItsTurn() {
+        QFETCH(int, kind);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QString, failure);
+        QFETCH(int, timeoutMs);
+        TRequestLimits limits;
+        limits.commandTimeoutMs = 10 * kWait;
+        ScopedLimits longTimeouts(limits);
+        Fault fault;
+        fault.kind = Fault::Kind(kind);
+        fault.delayMs = 50;
+        m_player->setFault(fault);
+        m_player->setCannedAnswer(CannedAnswer{});
+        RecordingHandler handler;
+        LogCapture log;
+        ThSend(m_address, u"/a"_s, {}, rrLoadMemo, rmGet, 0);
+        Send_Get(m_address, u"/b"_s, {}, handler.ref(), timeoutMs);
+        QCOMPARE(m_player->requestLines(), lines);
+        QCOMPARE(log.startingWith(u"Error: [5011]"_s), failure.isEmpty() ? QStringList() : QStringList{failure});
+        QCOMPARE(handler.calls.size(), failure.isEmpty() ? 1 : 0);
+        for (const emulator::RecordedRequest& request : m_player->requests()) {
+            QCOMPARE(request.earlierUnanswered, 0);
+        }
+        m_player.reset();  // the request that never ends fails now
+        waitIdle();
     }
 
     // An answer whose handler has gone by the time it arrives is dropped.
