@@ -18,6 +18,7 @@
 #include "log_router.h"
 #include "main_control.h"
 #include "player_emulator.h"
+#include "resident_memory.h"
 #include "settings.h"
 #include "threaded_emulator.h"
 #include "transport.h"
@@ -25,7 +26,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -45,19 +45,6 @@ constexpr int kWarmUpMs = 3000;
 constexpr int kKeyEveryMs = 500;
 constexpr double kSwitchGoalMs = 6000;
 constexpr long kRssGoalKb = 20 * 1024;
-
-long residentKb() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.simplified().split(' ').value(1).toLong();
-        }
-    }
-    return -1;
-}
 
 Fault::Kind shapeOf(const QString& name) {
     if (name == u"header-lines"_s) {
@@ -179,19 +166,20 @@ int main(int argc, char** argv) {
     }
     WinRestorer.reset();
 
-    std::printf("hostile player: %s%s for %d s, a key press every %d ms, 127.0.0.1\n",
-                qPrintable(options.value(u"shape"_s)),
-                options.value(u"pause"_s).toInt() > 0 ? qPrintable(u", paced"_s) : " at full speed", seconds,
-                kKeyEveryMs);
+    std::printf(
+        "hostile player: %s%s for %d s, a key press every %d ms, 127.0.0.1\n", qPrintable(options.value(u"shape"_s)),
+        options.value(u"pause"_s).toInt() > 0 ? qPrintable(u", paced"_s) : " at full speed", seconds, kKeyEveryMs);
     std::printf("  requests it got: %d; how they ended:\n", hostileRequests);
     for (auto it = endings.cbegin(); it != endings.cend(); ++it) {
         std::printf("    %-36s %6d\n", qPrintable(it.key()), it.value());
     }
-    std::printf("  switch to the healthy player: first request after %.0f ms, a key press after %.0f ms (goal %.0f ms)\n",
-                firstRequestMs, firstKeyMs, kSwitchGoalMs);
-    std::printf("  resident memory: start %ld kB, peak %ld kB, after the stream %ld kB (%+ld kB), trimmed %ld kB "
-                "(goal within %+ld kB)\n",
-                rssStart, rssPeak, rssAfter, rssAfter - rssStart, rssTrimmed, kRssGoalKb);
+    std::printf(
+        "  switch to the healthy player: first request after %.0f ms, a key press after %.0f ms (goal %.0f ms)\n",
+        firstRequestMs, firstKeyMs, kSwitchGoalMs);
+    std::printf(
+        "  resident memory: start %ld kB, peak %ld kB, after the stream %ld kB (%+ld kB), trimmed %ld kB "
+        "(goal within %+ld kB)\n",
+        rssStart, rssPeak, rssAfter, rssAfter - rssStart, rssTrimmed, kRssGoalKb);
     const bool switchOk = firstRequestMs >= 0 && firstRequestMs <= kSwitchGoalMs && firstKeyMs >= 0;
     const bool memoryOk = rssAfter - rssStart <= kRssGoalKb;
     std::printf("  %s\n", switchOk && memoryOk ? "goals reached" : "GOALS MISSED");

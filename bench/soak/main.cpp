@@ -23,6 +23,7 @@
 #include "main_settings.h"
 #include "player_emulator.h"
 #include "program_soak.h"
+#include "resident_memory.h"
 #include "settings.h"
 #include "soak_players.h"
 #include "threaded_emulator.h"
@@ -94,19 +95,6 @@ PgDown
 PgUp
 wait 3000
 )";
-
-long residentKb() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.simplified().split(' ').value(1).toLong();
-        }
-    }
-    return -1;
-}
 
 int openFds() { return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 

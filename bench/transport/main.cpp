@@ -8,12 +8,12 @@
 #include "bench_clock.h"
 #include "command_dispatch.h"
 #include "player_emulator.h"
+#include "resident_memory.h"
 #include "settings.h"
 #include "threaded_emulator.h"
 #include "transport.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QTcpSocket>
 
@@ -23,23 +23,12 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kRequests = 2000;
 constexpr int kInFlight = 32;
-
-long residentKb() {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // A raw infrared code per request, so that every request line is unique.
 QString keyword(int id) { return QString::asprintf("%04XBF00", id); }

@@ -20,8 +20,8 @@ constexpr qint64 kReadPiece = 64 * 1024;
 // The request target as it goes on the wire.
 QByteArray wireTarget(const QUrl& url) {
     if (url.path().isEmpty()) {
-        return '/' + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment |
-                                   QUrl::FullyEncoded);
+        return '/' +
+               url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
     }
     return url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded |
                          QUrl::NormalizePathSegments);
@@ -60,11 +60,30 @@ QByteArray clientRequest(const QByteArray& method, const QByteArray& hostHeader,
                          "\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)"
                          "\r\nAccept-Encoding: identity\r\nConnection: close\r\n";
     if (method == "POST") {
-        request += "Content-Type: application/text; charset=utf-8\r\nContent-Length: " +
-                   QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        request +=
+            "Content-Type: application/text; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+            "\r\n\r\n" + body;
         return request;
     }
     return request + "\r\n";
+}
+
+void prepareRequestSocket(QTcpSocket* socket, QObject* context, const QByteArray& request, qint64 readPiece,
+                          const std::function<void()>& readable, const std::function<void()>& closed,
+                          const std::function<void(const QString&)>& failed) {
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setReadBufferSize(readPiece);
+    QObject::connect(socket, &QTcpSocket::connected, context, [socket, request]() { socket->write(request); });
+    QObject::connect(socket, &QTcpSocket::readyRead, context, readable);
+    QObject::connect(socket, &QTcpSocket::disconnected, context, closed);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, context,
+                     [socket, closed, failed](QAbstractSocket::SocketError error) {
+                         if (error != QAbstractSocket::RemoteHostClosedError) {
+                             failed(socket->errorString());
+                         } else if (socket->state() == QAbstractSocket::UnconnectedState) {
+                             closed();
+                         }  // else `disconnected` follows and judges what arrived
+                     });
 }
 
 THttpExchange::THttpExchange(const QUrl& url, int method, const QByteArray& postBody, int timeoutMs, QObject* parent)
@@ -89,20 +108,9 @@ void THttpExchange::startBy(const QDeadlineTimer& deadline) {
     m_starting = true;
     m_deadline = deadline;
     m_socket = new QTcpSocket(this);
-    m_socket->setProxy(QNetworkProxy::NoProxy);  // players are on the local network
-    m_socket->setReadBufferSize(kReadPiece);
-    connect(m_socket, &QTcpSocket::connected, this, [this]() { m_socket->write(m_request); });
-    connect(m_socket, &QTcpSocket::readyRead, this, &THttpExchange::readAnswer);
-    connect(m_socket, &QTcpSocket::disconnected, this, &THttpExchange::peerClosed);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError) {
-            if (m_socket->state() == QAbstractSocket::UnconnectedState) {
-                peerClosed();
-            }
-            return;  // otherwise `disconnected` follows and judges what arrived
-        }
-        finish(m_socket->errorString());
-    });
+    prepareRequestSocket(
+        m_socket, this, m_request, kReadPiece, [this]() { readAnswer(); }, [this]() { peerClosed(); },
+        [this](const QString& failure) { finish(failure); });
     const qint64 remaining = m_deadline.remainingTime();
     if (remaining == 0) {
         expire();
@@ -135,9 +143,7 @@ void THttpExchange::peerClosed() {
     }
 }
 
-void THttpExchange::expire() {
-    finish(u"No complete answer within "_s + QString::number(m_timeoutMs) + u" ms"_s);
-}
+void THttpExchange::expire() { finish(u"No complete answer within "_s + QString::number(m_timeoutMs) + u" ms"_s); }
 
 void THttpExchange::judge(THttpAnswerReader::State state) {
     if (state == THttpAnswerReader::State::Complete) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <stdexcept>
 
 class QTcpSocket;
@@ -30,6 +31,15 @@ QUrl requestUrl(const QString& hostWithScheme, const QString& path, const QStrin
 // the answer; a POST carries `body` as URL-encoded text.
 QByteArray clientRequest(const QByteArray& method, const QByteArray& hostHeader, const QByteArray& target,
                          const QByteArray& body = {});
+
+// Makes `socket` ready for one request whose connections live on `context`:
+// no proxy (players are on the local network), at most `readPiece` bytes held
+// at a time, `request` written once connected; `readable` when bytes have
+// come, `closed` when the peer has closed the connection, `failed` with the
+// reason of any other failure.
+void prepareRequestSocket(QTcpSocket* socket, QObject* context, const QByteArray& request, qint64 readPiece,
+                          const std::function<void()>& readable, const std::function<void()>& closed,
+                          const std::function<void(const QString&)>& failed);
 
 // One HTTP/1.1 request and its answer on a connection of its own. It ends
 // by its deadline whatever the peer sends or withholds, and its answer is

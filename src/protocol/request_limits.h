@@ -16,8 +16,8 @@ struct TRequestLimits {
     // A player answers an open command (61, 100 to 105) only once playback
     // has started, or after its own 20 s time-out; the request waits longer.
     int openTimeoutMs = 25000;
-    int probeTimeoutMs = 1500;  // discovery probes (routes 1 to 3)
-    int pushTimeoutMs = 2000;   // the status push (route 10)
+    int probeTimeoutMs = 1500;    // discovery probes (routes 1 to 3)
+    int pushTimeoutMs = 2000;     // the status push (route 10)
     int maxProbesInFlight = 128;  // routes 1 to 3, in a queue of their own
     // The status line and header lines of an answer, interim "100 Continue"
     // answers included; a player's come to a few hundred bytes.

@@ -126,9 +126,8 @@ public:
         }
         PeerLane& lane = m_peers[job->sHost];
         if (job->supersede != TSupersede::Never) {
-            const auto older = std::find_if(lane.waiting.begin(), lane.waiting.end(), [job](const TRequestJob* w) {
-                return w->supersede == job->supersede;
-            });
+            const auto older = std::find_if(lane.waiting.begin(), lane.waiting.end(),
+                                            [job](const TRequestJob* w) { return w->supersede == job->supersede; });
             if (older != lane.waiting.end()) {
                 delete *older;  // never sent, so nothing to hand over
                 lane.waiting.erase(older);

@@ -221,8 +221,8 @@ private Q_SLOTS:
         const QByteArray play = "/cgi-bin/do?cmd=ir_code&ir_code=B748BF00";
         QTest::newRow("volume burst") << QStringList{u"30 41"_s, u"30 42"_s, u"30 43"_s}
                                       << QList<QByteArray>{volume + "41", volume + "43"};
-        QTest::newRow("volume step between") << QStringList{u"30 41"_s, u"35 70"_s, u"30 43"_s}
-                                             << QList<QByteArray>{volume + "41", volume + "43"};
+        QTest::newRow("volume step between")
+            << QStringList{u"30 41"_s, u"35 70"_s, u"30 43"_s} << QList<QByteArray>{volume + "41", volume + "43"};
         QTest::newRow("seek burst") << QStringList{u"50 10"_s, u"10 10"_s, u"50 30"_s}
                                     << QList<QByteArray>{position + "720", position + "2160"};
         QTest::newRow("a key between") << QStringList{u"30 41"_s, u"30 42"_s, u"0 5040"_s, u"30 43"_s}

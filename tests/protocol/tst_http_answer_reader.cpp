@@ -40,8 +40,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("closed");  // the peer closes after the bytes
         QTest::addColumn<int>("state");
-        QTest::addColumn<QByteArray>("body");     // decoded so far; nothing once failed
-        QTest::addColumn<QString>("failure");     // the start of it, when failed
+        QTest::addColumn<QByteArray>("body");  // decoded so far; nothing once failed
+        QTest::addColumn<QString>("failure");  // the start of it, when failed
         const QByteArray ok = "HTTP/1.1 200 OK\r\n";
         const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
         const int complete = int(State::Complete);
@@ -57,18 +57,17 @@ private Q_SLOTS:
                                         << QByteArray("ab") << QString();
         QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << complete
                                     << QByteArray() << QString();
-        QTest::newRow("two chunks") << chunked + "4\r\nWiki\r\n5;x=1\r\npedia\r\n0\r\n\r\n" << false << complete
-                                    << QByteArray("Wikipedia") << QString();
-        QTest::newRow("chunk trailers") << chunked + "2\r\nab\r\n0\r\nX-T: 1\r\n\r\n" << false << complete
-                                        << QByteArray("ab") << QString();
-        QTest::newRow("chunk incomplete") << chunked + "4\r\nWi" << false << needMore << QByteArray("Wi")
-                                          << QString();
-        QTest::newRow("no end chunk yet") << chunked + "4\r\nWiki\r\n" << false << needMore << QByteArray("Wiki")
-                                          << QString();
-        QTest::newRow("bad chunk size") << chunked + "zz\r\nWiki\r\n0\r\n\r\n" << false << failed << QByteArray()
-                                        << u"Broken chunked answer"_s;
-        QTest::newRow("chunk longer than said") << chunked + "2\r\nabc\r\n0\r\n\r\n" << false << failed
-                                                << QByteArray() << u"Broken chunked answer"_s;
+        QTest::newRow("two chunks") << chunked + "4\r\nWiki\r\n5;x=1\r\npedia\r\n0\r\n\r\n"
+                                    << false << complete << QByteArray("Wikipedia") << QString();
+        QTest::newRow("chunk trailers") << chunked + "2\r\nab\r\n0\r\nX-T: 1\r\n\r\n"
+                                        << false << complete << QByteArray("ab") << QString();
+        QTest::newRow("chunk incomplete") << chunked + "4\r\nWi" << false << needMore << QByteArray("Wi") << QString();
+        QTest::newRow("no end chunk yet") << chunked + "4\r\nWiki\r\n"
+                                          << false << needMore << QByteArray("Wiki") << QString();
+        QTest::newRow("bad chunk size") << chunked + "zz\r\nWiki\r\n0\r\n\r\n"
+                                        << false << failed << QByteArray() << u"Broken chunked answer"_s;
+        QTest::newRow("chunk longer than said") << chunked + "2\r\nabc\r\n0\r\n\r\n"
+                                                << false << failed << QByteArray() << u"Broken chunked answer"_s;
         QTest::newRow("interim answers first")
             << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n" + ok + "Content-Length: 1\r\n\r\nx"
             << false << complete << QByteArray("x") << QString();
@@ -82,44 +81,42 @@ private Q_SLOTS:
                                  << u"No HTTP answer"_s;
         QTest::newRow("broken status") << QByteArray("HTTP/1.1 2x0 OK\r\n") << false << failed << QByteArray()
                                        << u"Broken status line"_s;
-        QTest::newRow("two lengths") << ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n" << false << failed
-                                     << QByteArray() << u"Broken Content-Length"_s;
-        QTest::newRow("signed length") << ok + "Content-Length: -1\r\n\r\n" << false << failed << QByteArray()
-                                       << u"Broken Content-Length"_s;
-        QTest::newRow("other coding") << ok + "Transfer-Encoding: gzip\r\n\r\n" << false << failed << QByteArray()
-                                      << u"Unsupported transfer coding"_s;
+        QTest::newRow("two lengths") << ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n"
+                                     << false << failed << QByteArray() << u"Broken Content-Length"_s;
+        QTest::newRow("signed length") << ok + "Content-Length: -1\r\n\r\n"
+                                       << false << failed << QByteArray() << u"Broken Content-Length"_s;
+        QTest::newRow("other coding") << ok + "Transfer-Encoding: gzip\r\n\r\n"
+                                      << false << failed << QByteArray() << u"Unsupported transfer coding"_s;
         QTest::newRow("closed at once") << QByteArray() << true << failed << QByteArray()
                                         << u"Connection closed without an answer"_s;
 
         // The bounds, checked while the bytes arrive.
         const QString headTooLarge = u"Answer head larger than 256 bytes"_s;
         const QString tooLarge = u"Answer larger than 64 bytes"_s;
-        QTest::newRow("head at its bound") << ok + "X: " + QByteArray(int(kMaxHead) - ok.size() - 7, 'a') +
-                                                  "\r\n\r\nab"
+        QTest::newRow("head at its bound") << ok + "X: " + QByteArray(int(kMaxHead) - ok.size() - 7, 'a') + "\r\n\r\nab"
                                            << true << complete << QByteArray("ab") << QString();
-        QTest::newRow("one endless header") << ok + "X: " + QByteArray(300, 'a') << false << failed << QByteArray()
-                                            << headTooLarge;
-        QTest::newRow("endless header lines") << ok + QByteArray("X: a\r\n").repeated(60) << false << failed
-                                              << QByteArray() << headTooLarge;
+        QTest::newRow("one endless header")
+            << ok + "X: " + QByteArray(300, 'a') << false << failed << QByteArray() << headTooLarge;
+        QTest::newRow("endless header lines")
+            << ok + QByteArray("X: a\r\n").repeated(60) << false << failed << QByteArray() << headTooLarge;
         QTest::newRow("endless interim answers") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(20) << false
                                                  << failed << QByteArray() << headTooLarge;
-        QTest::newRow("endless status line") << QByteArray("HTTP/1.1 200 ") + QByteArray(300, 'a') << false << failed
-                                             << QByteArray() << headTooLarge;
+        QTest::newRow("endless status line")
+            << QByteArray("HTTP/1.1 200 ") + QByteArray(300, 'a') << false << failed << QByteArray() << headTooLarge;
         QTest::newRow("body at its bound") << ok + "\r\n" + QByteArray(int(kMaxBody), 'b') << true << complete
                                            << QByteArray(int(kMaxBody), 'b') << QString();
-        QTest::newRow("body to the close, too long") << ok + "\r\n" + QByteArray(int(kMaxBody) + 1, 'b') << false
-                                                     << failed << QByteArray() << tooLarge;
-        QTest::newRow("announced too long") << ok + "Content-Length: 65\r\n\r\n" << false << failed << QByteArray()
-                                            << tooLarge;
-        QTest::newRow("chunk announced too long") << chunked + "41\r\n" << false << failed << QByteArray()
-                                                  << tooLarge;
+        QTest::newRow("body to the close, too long")
+            << ok + "\r\n" + QByteArray(int(kMaxBody) + 1, 'b') << false << failed << QByteArray() << tooLarge;
+        QTest::newRow("announced too long") << ok + "Content-Length: 65\r\n\r\n"
+                                            << false << failed << QByteArray() << tooLarge;
+        QTest::newRow("chunk announced too long") << chunked + "41\r\n" << false << failed << QByteArray() << tooLarge;
         // Endless 1-byte chunks: the framing counts, not only what it carries.
-        QTest::newRow("endless 1-byte chunks") << chunked + QByteArray("1\r\nx\r\n").repeated(20) << false << failed
-                                               << QByteArray() << tooLarge;
-        QTest::newRow("endless chunk extension") << chunked + "1;" + QByteArray(100, 'e') << false << failed
-                                                 << QByteArray() << tooLarge;
-        QTest::newRow("endless trailers") << chunked + "0\r\n" + QByteArray("T: 1\r\n").repeated(20) << false
-                                          << failed << QByteArray() << tooLarge;
+        QTest::newRow("endless 1-byte chunks")
+            << chunked + QByteArray("1\r\nx\r\n").repeated(20) << false << failed << QByteArray() << tooLarge;
+        QTest::newRow("endless chunk extension")
+            << chunked + "1;" + QByteArray(100, 'e') << false << failed << QByteArray() << tooLarge;
+        QTest::newRow("endless trailers")
+            << chunked + "0\r\n" + QByteArray("T: 1\r\n").repeated(20) << false << failed << QByteArray() << tooLarge;
     }
     void answers() {
         QFETCH(QByteArray, bytes);

@@ -232,11 +232,13 @@ private Q_SLOTS:
             QTest::addRow("%s, nothing listens", name) << -1 << 0 << route << QString();
             // Answers that never end: bounded while they arrive, and ended by
             // the deadline however slowly their bytes keep coming.
-            QTest::addRow("%s, endless header lines", name) << int(Fault::EndlessHeaderLines) << 0 << route << headTooLarge;
+            QTest::addRow("%s, endless header lines", name)
+                << int(Fault::EndlessHeaderLines) << 0 << route << headTooLarge;
             QTest::addRow("%s, one endless header", name) << int(Fault::EndlessHeader) << 0 << route << headTooLarge;
             QTest::addRow("%s, endless 1-byte chunks", name)
                 << int(Fault::EndlessChunks) << 0 << route << u"Answer larger than"_s;
-            QTest::addRow("%s, endless 100 Continue", name) << int(Fault::EndlessContinue) << 0 << route << headTooLarge;
+            QTest::addRow("%s, endless 100 Continue", name)
+                << int(Fault::EndlessContinue) << 0 << route << headTooLarge;
             QTest::addRow("%s, header lines trickling", name) << int(Fault::EndlessHeaderLines) << 5 << route << late;
             QTest::addRow("%s, chunks trickling", name) << int(Fault::EndlessChunks) << 5 << route << late;
             QTest::addRow("%s, 100 Continue trickling", name) << int(Fault::EndlessContinue) << 5 << route << late;
@@ -606,7 +608,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 1, kWait);
         QCOMPARE(handler.calls.first().host, u"http://"_s + m_address);
         QVERIFY(pendingRequestCount() >= 8);  // the bad player's requests are still going
-        bad.reset();  // its requests now fail at once
+        bad.reset();                          // its requests now fail at once
         waitIdle();
         QCOMPARE(handler.calls.size(), 1);
     }

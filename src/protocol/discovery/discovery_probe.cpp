@@ -3,7 +3,6 @@
 #include "http_exchange.h"
 #include "request_limits.h"
 
-#include <QNetworkProxy>
 #include <QTcpSocket>
 
 namespace {
@@ -22,20 +21,9 @@ TDiscoveryProbe::TDiscoveryProbe(const QHostAddress& address, quint16 port, cons
       m_request(requestBytes),
       m_socket(new QTcpSocket(this)),
       m_reader(requestLimits().maxAnswerHeadBytes, maxAnswerBytes) {
-    m_socket->setProxy(QNetworkProxy::NoProxy);  // players are on the local network
-    m_socket->setReadBufferSize(kReadPiece);
-    connect(m_socket, &QTcpSocket::connected, this, [this]() { m_socket->write(m_request); });
-    connect(m_socket, &QTcpSocket::readyRead, this, &TDiscoveryProbe::readAnswer);
-    connect(m_socket, &QTcpSocket::disconnected, this, &TDiscoveryProbe::peerClosed);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError) {
-            if (m_socket->state() == QAbstractSocket::UnconnectedState) {
-                peerClosed();
-            }
-            return;  // otherwise `disconnected` follows and judges what arrived
-        }
-        finish(false);
-    });
+    prepareRequestSocket(
+        m_socket, this, m_request, kReadPiece, [this]() { readAnswer(); }, [this]() { peerClosed(); },
+        [this](const QString&) { finish(false); });
 }
 
 TDiscoveryProbe::~TDiscoveryProbe() {
