@@ -373,6 +373,7 @@ private Q_SLOTS:
         RecordingHandler handler;
         LogCapture log;
         ThSend(m_address, u"/a"_s, {}, rrLoadMemo, rmGet, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 1, kWait);  // on the wire, not yet answered
         Send_Get(m_address, u"/b"_s, {}, handler.ref(), timeoutMs);
         QCOMPARE(m_player->requestLines(), lines);
         QCOMPARE(log.startingWith(u"Error: [5011]"_s), failure.isEmpty() ? QStringList() : QStringList{failure});
