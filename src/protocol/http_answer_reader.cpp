@@ -90,27 +90,30 @@ THttpAnswerReader::State THttpAnswerReader::closed() {
 }
 
 // Takes bytes up to the end of a line, or all of them while the line goes
-// on; each byte counts against the bound of the part it belongs to.
+// on; each byte counts against the bound of the part it belongs to. The
+// first byte that breaks a rule decides the failure, so an answer fails
+// alike however it is cut into pieces.
 void THttpAnswerReader::takeLine(QByteArrayView& bytes) {
     const qsizetype end = bytes.indexOf('\n');
     const qsizetype count = end < 0 ? bytes.size() : end + 1;
     const bool inHead = m_stage == Stage::StatusLine || m_stage == Stage::HeaderLines;
     qint64& charged = inHead ? m_headBytes : m_bodyWireBytes;
-    charged += count;
-    if (inHead && m_headBytes > m_maxHeadBytes) {
-        fail(u"Answer head larger than "_s + QString::number(m_maxHeadBytes) + u" bytes"_s);
-        return;
+    const qint64 room = (inHead ? m_maxHeadBytes : m_maxBodyBytes) - charged;  // bytes that still fit
+    if (m_stage == Stage::StatusLine) {
+        for (qsizetype i = 0; i < count && i < room && m_line.size() + i < kHttp.size(); ++i) {
+            if (bytes[i] != kHttp[m_line.size() + i]) {
+                fail(u"No HTTP answer"_s);
+                return;
+            }
+        }
     }
-    if (!inHead && m_bodyWireBytes > m_maxBodyBytes) {
-        fail(tooLarge());
+    charged += count;
+    if (count > room) {
+        fail(inHead ? u"Answer head larger than "_s + QString::number(m_maxHeadBytes) + u" bytes"_s : tooLarge());
         return;
     }
     m_line += bytes.first(end < 0 ? count : end);
     bytes = bytes.sliced(count);
-    if (m_stage == Stage::StatusLine && !m_line.startsWith(kHttp.first(std::min(m_line.size(), kHttp.size())))) {
-        fail(u"No HTTP answer"_s);
-        return;
-    }
     if (end < 0) {
         return;
     }
