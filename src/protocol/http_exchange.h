@@ -59,7 +59,6 @@ public:
     void start() { startBy(QDeadlineTimer(m_timeoutMs, Qt::PreciseTimer)); }
     // Starts with a deadline of the caller's, which may lie nearer.
     void startBy(const QDeadlineTimer& deadline);
-    bool isFinished() const { return m_finished; }
     // Valid once finished: empty on success, else what went wrong.
     const QString& failure() const { return m_failure; }
     const QByteArray& answer() const { return m_reader.body(); }

@@ -37,5 +37,5 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
 void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload,
               const AnswerHandlerRef& handler = {}, int timeoutMs = 0);
 
-// Requests started by ThSend that have not ended yet, waiting ones included.
+// Requests of ThSend and Send_Get that have not ended yet, waiting ones included.
 int pendingRequestCount();
