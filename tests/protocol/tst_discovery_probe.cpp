@@ -81,6 +81,9 @@ private Q_SLOTS:
         QTest::newRow("garbage") << int(Fault::Garbage) << 0 << qint64(4096) << false;
         QTest::newRow("10 MB body") << int(Fault::GarbageBody) << 0 << qint64(10 * 1024 * 1024) << false;
         QTest::newRow("never answers") << int(Fault::NoAnswer) << 0 << qint64(0) << false;
+        QTest::newRow("endless header lines") << int(Fault::EndlessHeaderLines) << 0 << qint64(0) << false;
+        QTest::newRow("endless 1-byte chunks") << int(Fault::EndlessChunks) << 0 << qint64(0) << false;
+        QTest::newRow("endless 100 Continue") << int(Fault::EndlessContinue) << 0 << qint64(0) << false;
         QTest::newRow("slower than the deadline") << int(Fault::None) << kTimeoutMs * 3 << qint64(0) << false;
         QTest::newRow("slow but in time") << int(Fault::None) << kTimeoutMs / 8 << qint64(0) << true;
     }
