@@ -23,6 +23,7 @@
 #include "main_settings.h"
 #include "player_emulator.h"
 #include "program_soak.h"
+#include "resident_memory.h"
 #include "settings.h"
 #include "soak_players.h"
 #include "threaded_emulator.h"
@@ -51,15 +52,14 @@ namespace {
 
 // Bounds on growth between the sample after the warm-up and the end.
 // Memory: the program keeps nothing per request once it is answered, so a
-// steady run stays flat; what may still move is allocator slack, the
-// connection cache of the network manager and the glyph caches of offscreen
-// painting, measured below 1 MB. The default script makes about 1.5 requests
+// steady run stays flat; what may still move is allocator slack and the
+// glyph caches of offscreen painting, measured below 1 MB. The default script makes about 1.5 requests
 // a second, some 900 in ten minutes: a reply object or answer buffer kept per
 // request (10 kB and more each) passes 8 MiB well within the default run.
 constexpr long kMaxRssGrowthKb = 8 * 1024;
-// Descriptors: the last sample waits for the requests in flight to end, so
-// only the network manager's kept-alive connections (up to six per player)
-// may differ; anything beyond that is a socket or file left open.
+// Descriptors: the last sample waits for the requests in flight to end, and
+// no connection outlives its request; a few may differ by what Qt opens
+// lazily, anything beyond that is a socket or file left open.
 constexpr int kMaxFdGrowth = 12;
 
 // The default script of the in-process run: keys on each player and
@@ -95,19 +95,6 @@ PgDown
 PgUp
 wait 3000
 )";
-
-long residentKb() {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.simplified().split(' ').value(1).toLong();
-        }
-    }
-    return -1;
-}
 
 int openFds() { return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 

@@ -35,16 +35,15 @@ namespace {
 // Bounds on growth of the qarn process between the sample after the warm-up
 // and the end. Memory: the program keeps nothing per request once it is
 // answered, so a steady run stays flat; what may still move is allocator
-// slack, the network manager's connection cache and offscreen glyph caches,
-// measured well below 1 MB. The default script makes about three requests a
+// slack and offscreen glyph caches, measured well below 1 MB. The default script makes about three requests a
 // second (server commands, the polls and opens they cause), some 1800 in ten
 // minutes: a reply object, answer buffer or connection kept per request
 // (10 kB and more each) passes 8 MiB within the default run.
 constexpr long kMaxRssGrowthKb = 8 * 1024;
 // Descriptors: the end is sampled after the requests in flight have ended
-// (the flaky player's late answers included), so only kept-alive player
-// connections of the network manager (up to six per host) may differ;
-// a socket or file left open per request or command passes 12 at once.
+// (the flaky player's late answers included), and no connection outlives
+// its request; a socket or file left open per request or command passes 12
+// at once.
 constexpr int kMaxFdGrowth = 12;
 
 constexpr quint16 kServerPort = 3210;

@@ -1,5 +1,6 @@
 // Latency from Send to the moment the player emulator has the request line,
-// for key commands one at a time and with 32 in flight, against the same
+// for key commands one at a time and with 32 given at a time (Send passes
+// them to the player one after another, in order), against the same
 // requests written by hand on a bare QTcpSocket. The emulator runs on a
 // thread of its own on 127.0.0.1; the clients run on the main thread.
 
@@ -7,12 +8,12 @@
 #include "bench_clock.h"
 #include "command_dispatch.h"
 #include "player_emulator.h"
+#include "resident_memory.h"
 #include "settings.h"
 #include "threaded_emulator.h"
 #include "transport.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QTcpSocket>
 
@@ -22,23 +23,12 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kRequests = 2000;
 constexpr int kInFlight = 32;
-
-long residentKb() {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // A raw infrared code per request, so that every request line is unique.
 QString keyword(int id) { return QString::asprintf("%04XBF00", id); }
@@ -188,13 +178,13 @@ int main(int argc, char** argv) {
 
     std::printf("Send -> request line at the emulator, %d key commands per run, 127.0.0.1\n", kRequests);
     std::printf("sequential (one at a time):\n");
-    print("Send (QNetworkAccessManager)", oursSequential);
+    print("Send", oursSequential);
     print("bare QTcpSocket", bareSequential);
     std::printf("  ratio to the bare client:      median %.2fx   p99 %.2fx\n",
                 oursSequential.medianUs / bareSequential.medianUs, oursSequential.p99Us / bareSequential.p99Us);
     std::printf("  main-thread time inside Send:  %.1f us per call\n", insideSendUs);
-    std::printf("%d in flight:\n", kInFlight);
-    print("Send (QNetworkAccessManager)", oursParallel);
+    std::printf("%d given at a time (the bare client: in flight at once):\n", kInFlight);
+    print("Send (to the player in turn)", oursParallel);
     print("bare QTcpSocket", bareParallel);
     std::printf("  ratio to the bare client:      median %.2fx   p99 %.2fx\n",
                 oursParallel.medianUs / bareParallel.medianUs, oursParallel.p99Us / bareParallel.p99Us);

@@ -31,6 +31,31 @@ const QString kSetPlayback = kDune + u"set_playback_state"_s;
 const QString kMediaUrl = u"&media_url="_s;
 const QString kSmbMediaUrl = u"&media_url=smb:"_s;
 
+// A volume or seek command sets an absolute value, a status command reads
+// the state of the moment: a newer one of the kind makes one still waiting
+// needless. Keys and the rest always go.
+TSupersede supersedeKind(int nCommand) {
+    switch (nCommand) {
+        case cmVolume:
+        case cmVolumeKeyword:
+        case cmVolumeStep:
+            return TSupersede::Volume;
+        case cmSeekBy:
+        case cmSeekPercent:
+            return TSupersede::Seek;
+        case cmStatus:
+            return TSupersede::Status;
+        case cmVideoStatus:
+            return TSupersede::VideoStatus;
+        case cmModel:
+            return TSupersede::Model;
+        case cmInterfaceState:
+            return TSupersede::InterfaceState;
+        default:
+            return TSupersede::Never;
+    }
+}
+
 QString helpKeyword(const ISendingAction* sender) {
     if (sender == nullptr) {
         throw std::invalid_argument("This command reads the help keyword of its action, and none was given");
@@ -178,7 +203,7 @@ bool Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sP
         }
         if (nThread == smThreaded) {
             ThSend(host, request.path, request.payload, rrLoadMemo, rmGet, 1, targets.handler,
-                   timeoutForCommand(nCommand));
+                   timeoutForCommand(nCommand), supersedeKind(nCommand));
         } else {
             Send_Get(host, request.path, request.payload, targets.handler, timeoutForCommand(nCommand));
         }

@@ -3,46 +3,39 @@
 #include "request_limits.h"
 #include "url_codec.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkProxy>
+#include <QTcpSocket>
 
-#include <utility>
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The headers and settings every request carries, made once: a request is
-// a copy of it with its own URL.
-const QNetworkRequest& requestTemplate() {
-    static const QNetworkRequest request = []() {
-        QNetworkRequest r;
-        r.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
-        r.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
-        // One request per connection, the answer exactly as sent.
-        r.setRawHeader("Connection", "close");
-        r.setRawHeader("Accept-Encoding", "identity");
-        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        return r;
-    }();
-    return request;
-}
+// What is read from the connection at a time: a peer that sends without end
+// is judged piece by piece and never buffered whole.
+constexpr qint64 kReadPiece = 64 * 1024;
 
-QNetworkRequest clientRequest(const QUrl& url, TRequestMethod method) {
-    QNetworkRequest request = requestTemplate();
-    request.setUrl(url);
-    if (method == rmPost) {
-        request.setRawHeader("Content-Type", "application/text; charset=utf-8");
+// The request target as it goes on the wire.
+QByteArray wireTarget(const QUrl& url) {
+    if (url.path().isEmpty()) {
+        return '/' +
+               url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
     }
-    return request;
+    return url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded |
+                         QUrl::NormalizePathSegments);
 }
 
-QString tooLarge(qint64 maxBytes) { return u"Answer larger than "_s + QString::number(maxBytes) + u" bytes"_s; }
+// The Host header: the address as given, the port only when it is not 80.
+QByteArray hostHeader(const QUrl& url) {
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) {
+        host = '[' + host + ']';
+    }
+    const int port = url.port();
+    return port < 0 || port == 80 ? host : host + ':' + QByteArray::number(port);
+}
 
 }  // namespace
 
@@ -52,102 +45,130 @@ QUrl requestUrl(const QString& hostWithScheme, const QString& path, const QStrin
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) {
         throw EHttpRequestError(u"Invalid address or path: "_s + hostWithScheme + QString::fromUtf8(target));
     }
-    // The form the network layer puts in the request line.
-    QUrl::FormattingOptions wire =
-        QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded;
-    if (!url.path().isEmpty()) {
-        wire |= QUrl::NormalizePathSegments;
-    }
-    const QByteArray sent = url.path().isEmpty() ? '/' + url.toEncoded(wire) : url.toEncoded(wire);
-    if (sent != (target.isEmpty() ? QByteArray("/") : target)) {
+    // A path that a URL parser would change ("//", dot segments) is refused
+    // rather than sent otherwise than built.
+    if (wireTarget(url) != (target.isEmpty() ? QByteArray("/") : target)) {
         throw EHttpRequestError(u"The request path cannot be sent as built: "_s + QString::fromUtf8(target));
     }
     return url;
 }
 
-THttpExchange::THttpExchange(QNetworkAccessManager& manager, const QUrl& url, TRequestMethod method,
-                             const QByteArray& postBody, int timeoutMs, QObject* parent)
+QByteArray clientRequest(const QByteArray& method, const QByteArray& hostHeader, const QByteArray& target,
+                         const QByteArray& body) {
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: " + hostHeader +
+                         "\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"
+                         "\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)"
+                         "\r\nAccept-Encoding: identity\r\nConnection: close\r\n";
+    if (method == "POST") {
+        request +=
+            "Content-Type: application/text; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+            "\r\n\r\n" + body;
+        return request;
+    }
+    return request + "\r\n";
+}
+
+void prepareRequestSocket(QTcpSocket* socket, QObject* context, const QByteArray& request, qint64 readPiece,
+                          const std::function<void()>& readable, const std::function<void()>& closed,
+                          const std::function<void(const QString&)>& failed) {
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setReadBufferSize(readPiece);
+    QObject::connect(socket, &QTcpSocket::connected, context, [socket, request]() { socket->write(request); });
+    QObject::connect(socket, &QTcpSocket::readyRead, context, readable);
+    QObject::connect(socket, &QTcpSocket::disconnected, context, closed);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, context,
+                     [socket, closed, failed](QAbstractSocket::SocketError error) {
+                         if (error != QAbstractSocket::RemoteHostClosedError) {
+                             failed(socket->errorString());
+                         } else if (socket->state() == QAbstractSocket::UnconnectedState) {
+                             closed();
+                         }  // else `disconnected` follows and judges what arrived
+                     });
+}
+
+THttpExchange::THttpExchange(const QUrl& url, TRequestMethod method, const QByteArray& postBody, int timeoutMs, QObject* parent)
     : QObject(parent),
-      m_manager(manager),
-      m_request(clientRequest(url, method)),
-      m_method(method),
-      m_postBody(postBody),
+      m_url(url),
+      m_request(clientRequest(method == rmPost ? "POST" : "GET", hostHeader(url), wireTarget(url), postBody)),
       m_timeoutMs(timeoutMs),
-      m_maxBytes(requestLimits().maxAnswerBytes) {
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this,
-            [this]() { abortWith(u"No complete answer within "_s + QString::number(m_timeoutMs) + u" ms"_s); });
+      m_reader(requestLimits().maxAnswerHeadBytes, requestLimits().maxAnswerBytes) {
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &THttpExchange::expire);
 }
 
 THttpExchange::~THttpExchange() {
-    if (m_reply != nullptr) {
-        disconnect(m_reply, nullptr, this, nullptr);
-        m_reply->abort();
-        m_reply->deleteLater();
+    if (m_socket != nullptr) {
+        m_socket->disconnect(this);
+        m_socket->abort();
     }
 }
 
-void THttpExchange::start() {
-    m_reply = m_method == rmPost ? m_manager.post(m_request, m_postBody) : m_manager.get(m_request);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &THttpExchange::checkAnnouncedSize);
-    connect(m_reply, &QNetworkReply::readyRead, this, &THttpExchange::readAnswer);
-    connect(m_reply, &QNetworkReply::finished, this, &THttpExchange::complete);
-    m_deadline.start(m_timeoutMs);
+void THttpExchange::startBy(const QDeadlineTimer& deadline) {
+    m_starting = true;
+    m_deadline = deadline;
+    m_socket = new QTcpSocket(this);
+    prepareRequestSocket(
+        m_socket, this, m_request, kReadPiece, [this]() { readAnswer(); }, [this]() { peerClosed(); },
+        [this](const QString& failure) { finish(failure); });
+    const qint64 remaining = m_deadline.remainingTime();
+    if (remaining == 0) {
+        expire();
+    } else {
+        m_deadlineTimer.start(int(std::min<qint64>(remaining, std::numeric_limits<int>::max())));
+        m_socket->connectToHost(m_url.host(), quint16(m_url.port(80)));
+    }
+    m_starting = false;
 }
 
 void THttpExchange::readAnswer() {
-    if (m_reply == nullptr || !m_abortReason.isEmpty()) {
-        return;
-    }
-    m_answer += m_reply->readAll();
-    if (m_answer.size() > m_maxBytes) {
-        abortWith(tooLarge(m_maxBytes));
-    }
-}
-
-void THttpExchange::checkAnnouncedSize() {
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > m_maxBytes) {
-        abortWith(tooLarge(m_maxBytes));
-    }
-}
-
-void THttpExchange::abortWith(const QString& reason) {
-    if (m_reply == nullptr || m_finished || !m_abortReason.isEmpty()) {
-        return;
-    }
-    m_abortReason = reason;
-    m_reply->abort();  // finishes the reply, which completes the exchange
-}
-
-void THttpExchange::complete() {
-    if (m_finished || m_reply == nullptr) {
-        return;
-    }
-    m_deadline.stop();
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!m_abortReason.isEmpty()) {
-        m_failure = m_abortReason;
-    } else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        const QString reason =
-            QString::fromLatin1(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-        m_failure = u"HTTP/1.1 "_s + QString::number(status.toInt()) + u' ' + reason;
-    } else if (m_reply->error() != QNetworkReply::NoError) {
-        m_failure = m_reply->errorString();
-    } else if (!status.isValid()) {
-        m_failure = u"No HTTP answer"_s;
-    } else {
-        m_answer += m_reply->readAll();
-        if (m_answer.size() > m_maxBytes) {
-            m_failure = tooLarge(m_maxBytes);
+    while (!m_finished && m_socket->bytesAvailable() > 0) {
+        // Checked on every read too: bytes that never stop coming must not
+        // keep the deadline's timer from its turn.
+        if (m_deadline.hasExpired()) {
+            expire();
+            return;
         }
+        judge(m_reader.feed(m_socket->read(kReadPiece)));
     }
-    if (!m_failure.isEmpty()) {
-        m_answer.clear();
+}
+
+void THttpExchange::peerClosed() {
+    if (m_finished) {
+        return;
     }
-    QNetworkReply* reply = std::exchange(m_reply, nullptr);
-    disconnect(reply, nullptr, this, nullptr);
-    reply->deleteLater();
+    readAnswer();
+    if (!m_finished) {
+        judge(m_reader.closed());
+    }
+}
+
+void THttpExchange::expire() { finish(u"No complete answer within "_s + QString::number(m_timeoutMs) + u" ms"_s); }
+
+void THttpExchange::judge(THttpAnswerReader::State state) {
+    if (state == THttpAnswerReader::State::Complete) {
+        finish({});
+    } else if (state == THttpAnswerReader::State::Failed) {
+        finish(m_reader.failure());
+    }
+}
+
+void THttpExchange::finish(const QString& failure) {
+    if (m_finished) {
+        return;
+    }
     m_finished = true;
-    Q_EMIT finished();
+    m_failure = failure;
+    m_deadlineTimer.stop();
+    // The connection goes now: the peer may still be sending.
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+    if (m_starting) {
+        QMetaObject::invokeMethod(
+            this, [this]() { Q_EMIT finished(); }, Qt::QueuedConnection);
+    } else {
+        Q_EMIT finished();
+    }
 }

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "http_answer_reader.h"
 #include "request_limits.h"
 
 #include <QByteArray>
-#include <QNetworkRequest>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <stdexcept>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QTcpSocket;
 
 // A request that could not be made or got no usable answer; the message says why.
 class EHttpRequestError : public std::runtime_error {
@@ -23,47 +24,64 @@ public:
 // "http://" + address + the request target of `path` and `payload`, parsed
 // strictly from its encoded bytes. Throws EHttpRequestError when the address
 // is no plain host[:port] or when the target would not go on the wire
-// exactly as built (the network layer normalises "//" and dot segments).
+// exactly as built (a "//" or a dot segment in the path).
 QUrl requestUrl(const QString& hostWithScheme, const QString& path, const QString& payload);
 
-// One HTTP request and its answer on the given manager: the client headers
-// every request carries, a deadline for the whole exchange, a cap on the
-// answer's size. An answer counts only with a status from 200 to 299.
-// `finished` is emitted once, possibly from within start().
+// The bytes of a request as every request of this program sends it: the
+// request line, Host, the two client headers, the connection closed after
+// the answer; a POST carries `body` as URL-encoded text.
+QByteArray clientRequest(const QByteArray& method, const QByteArray& hostHeader, const QByteArray& target,
+                         const QByteArray& body = {});
+
+// Makes `socket` ready for one request whose connections live on `context`:
+// no proxy (players are on the local network), at most `readPiece` bytes held
+// at a time, `request` written once connected; `readable` when bytes have
+// come, `closed` when the peer has closed the connection, `failed` with the
+// reason of any other failure.
+void prepareRequestSocket(QTcpSocket* socket, QObject* context, const QByteArray& request, qint64 readPiece,
+                          const std::function<void()>& readable, const std::function<void()>& closed,
+                          const std::function<void(const QString&)>& failed);
+
+// One HTTP/1.1 request and its answer on a connection of its own. It ends
+// by its deadline whatever the peer sends or withholds, and its answer is
+// bounded while it arrives (request_limits.h); an answer counts only with a
+// status from 200 to 299. Redirects are not followed, nothing is kept from
+// one exchange to the next. `finished` is emitted once, never from within
+// start().
 class THttpExchange final : public QObject {
     Q_OBJECT
 
 public:
-    // `method` is rmGet or rmPost (with `postBody`).
-    THttpExchange(QNetworkAccessManager& manager, const QUrl& url, TRequestMethod method, const QByteArray& postBody,
-                  int timeoutMs, QObject* parent = nullptr);
+    // `method` is rmGet or rmPost (with `postBody`); `url` comes from
+    // requestUrl(). The deadline lies `timeoutMs` after the start.
+    THttpExchange(const QUrl& url, TRequestMethod method, const QByteArray& postBody, int timeoutMs, QObject* parent = nullptr);
     ~THttpExchange() override;
 
-    void start();
-    bool isFinished() const { return m_finished; }
+    void start() { startBy(QDeadlineTimer(m_timeoutMs, Qt::PreciseTimer)); }
+    // Starts with a deadline of the caller's, which may lie nearer.
+    void startBy(const QDeadlineTimer& deadline);
     // Valid once finished: empty on success, else what went wrong.
     const QString& failure() const { return m_failure; }
-    const QByteArray& answer() const { return m_answer; }
+    const QByteArray& answer() const { return m_reader.body(); }
 
 Q_SIGNALS:
     void finished();
 
 private:
     void readAnswer();
-    void checkAnnouncedSize();
-    void complete();
-    void abortWith(const QString& reason);
+    void peerClosed();
+    void expire();
+    void judge(THttpAnswerReader::State state);
+    void finish(const QString& failure);
 
-    QNetworkAccessManager& m_manager;
-    QNetworkRequest m_request;
-    TRequestMethod m_method;
-    QByteArray m_postBody;
+    QUrl m_url;
+    QByteArray m_request;
     int m_timeoutMs;
-    qint64 m_maxBytes;
-    QNetworkReply* m_reply = nullptr;
-    QTimer m_deadline;
-    QByteArray m_answer;
+    QTcpSocket* m_socket = nullptr;
+    QDeadlineTimer m_deadline;
+    QTimer m_deadlineTimer;
+    THttpAnswerReader m_reader;
     QString m_failure;
-    QString m_abortReason;
     bool m_finished = false;
+    bool m_starting = false;
 };

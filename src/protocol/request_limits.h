@@ -10,19 +10,23 @@ enum TReplyRoute : int { rrLoadMemo = 0, rrDuneStatus = 1, rrZidooStatus = 2, rr
 enum TRequestMethod : int { rmGet = 0, rmPost = 10 };
 
 // The one place for the transport's time-outs and bounds. Each time-out covers
-// a whole request, from its start on the wire to the end of its answer.
+// a whole request, from its start on the wire to the end of its answer, and
+// holds however the peer sends: a deadline, not a limit on silence. The
+// answer bounds hold while the answer arrives.
 struct TRequestLimits {
-    int commandTimeoutMs = 5000;  // commands, status polls, Send_Get
+    int commandTimeoutMs = 5000;  // commands, status polls; Send_Get from its call
     // A player answers an open command (61, 100 to 105) only once playback
     // has started, or after its own 20 s time-out; the request waits longer.
     int openTimeoutMs = 25000;
-    int probeTimeoutMs = 1500;  // discovery probes (routes 1 to 3)
-    int pushTimeoutMs = 2000;   // the status push (route 10)
-    // Qt's network manager opens at most six connections to one host; a
-    // request beyond them would wait inside it with its time-out running.
-    int maxCommandsInFlight = 6;              // routes 0 and 10; the rest wait in order
-    int maxProbesInFlight = 128;              // routes 1 to 3, in a queue of their own
-    qint64 maxAnswerBytes = 4 * 1024 * 1024;  // a player answer is a few kilobytes
+    int probeTimeoutMs = 1500;    // discovery probes (routes 1 to 3)
+    int pushTimeoutMs = 2000;     // the status push (route 10)
+    int maxProbesInFlight = 128;  // routes 1 to 3, in a queue of their own
+    // The status line and header lines of an answer, interim "100 Continue"
+    // answers included; a player's come to a few hundred bytes.
+    qint64 maxAnswerHeadBytes = 64 * 1024;
+    // An answer's body as it comes over the wire, chunk framing included; a
+    // player answer is a few kilobytes.
+    qint64 maxAnswerBytes = 4 * 1024 * 1024;
     // The discovery scan's own probes: a whole /24 (four probes for each of
     // 256 addresses) in flight at once, so that a silent network is done in
     // one probe time-out. Lowered to what the limit of open files allows.

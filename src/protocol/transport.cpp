@@ -12,13 +12,19 @@
 #include "url_codec.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -34,19 +40,24 @@ QString failureMessage(std::exception_ptr failure) {
     }
 }
 
-// One request of ThSend, from its queueing to the delivery of its answer.
+// One request of ThSend or Send_Get, from its queueing to its end.
 class TRequestJob final : public QObject {
 public:
     TReplyRoute nSend_Par = rrLoadMemo;
-    QString sHost;      // "http://" + address
-    QString sUrl;       // request path; for route 10 the body text before encoding
-    QString sUrl_All;   // the whole URL requested
-    QString sTextMemo;  // the answer text of a GET
+    QString sHost;               // "http://" + address
+    QString sUrl;                // request path; for route 10 the body text before encoding
+    QString sUrl_All;            // the whole URL requested
+    QString sTextMemo;           // the answer text of a GET
     TRequestMethod n_ThMetod = rmGet;
     AnswerHandlerRef handler;
     int timeoutMs = 0;  // 0: the route's
+    TSupersede supersede = TSupersede::Never;
     QUrl url;
     THttpExchange* exchange = nullptr;
+    // Send_Get's own: a deadline from its call, and where its end goes
+    // (the failure, empty on success, and the answer's body).
+    std::optional<QDeadlineTimer> deadline;
+    std::function<void(const QString&, const QByteArray&)> onEnded;
 
     bool isProbe() const { return nSend_Par >= rrDuneStatus && nSend_Par <= rrZappitiStatus; }
 
@@ -83,19 +94,20 @@ public:
     static void Log_Error(const QString& text) { Add_Log(Trim_Controls(text)); }
 };
 
-// Keeps the requests of ThSend: commands and pushes in one queue, discovery
-// probes in another, each with its own bound on requests in flight, so that a
-// scan never holds back a key press.
+// Keeps the requests: those to one peer (commands, polls, pushes) one at a
+// time in the order given, each peer in a lane of its own so that no peer
+// waits for another; discovery probes in a queue of their own with a bound
+// on those in flight, so that a scan never holds back a key press.
 class TRequestTransport final : public QObject {
 public:
-    explicit TRequestTransport(QObject* parent) : QObject(parent) { m_manager.setProxy(QNetworkProxy::NoProxy); }
+    explicit TRequestTransport(QObject* parent) : QObject(parent) {}
 
     ~TRequestTransport() override {
-        // Jobs go before the manager, whose replies their exchanges still hold.
         qDeleteAll(m_running);
-        for (Lane* lane : {&m_commands, &m_probes}) {
-            qDeleteAll(lane->waiting);
+        for (const PeerLane& lane : std::as_const(m_peers)) {
+            qDeleteAll(lane.waiting);
         }
+        qDeleteAll(m_probes);
     }
 
     static TRequestTransport* instance() {
@@ -106,43 +118,95 @@ public:
         return transport.data();
     }
 
-    QNetworkAccessManager& manager() { return m_manager; }
-
     void enqueue(TRequestJob* job) {
-        laneOf(job).waiting.push_back(job);
-        startWaiting();
+        if (job->isProbe()) {
+            m_probes.push_back(job);
+            startProbes();
+            return;
+        }
+        PeerLane& lane = m_peers[job->sHost];
+        if (job->supersede != TSupersede::Never) {
+            const auto older = std::find_if(lane.waiting.begin(), lane.waiting.end(),
+                                            [job](const TRequestJob* w) { return w->supersede == job->supersede; });
+            if (older != lane.waiting.end()) {
+                delete *older;  // never sent, so nothing to hand over
+                lane.waiting.erase(older);
+            }
+        }
+        lane.waiting.push_back(job);
+        if (!lane.busy) {
+            startNext(job->sHost);
+        }
+    }
+
+    // A request of Send_Get whose deadline passed while it waited for its
+    // turn ends now, unsent. One on the wire ends by the same deadline.
+    void withdraw(TRequestJob* job) {
+        const auto lane = m_peers.find(job->sHost);
+        if (lane == m_peers.end()) {
+            return;
+        }
+        const auto waiting = std::find(lane->waiting.begin(), lane->waiting.end(), job);
+        if (waiting == lane->waiting.end()) {
+            return;
+        }
+        lane->waiting.erase(waiting);
+        if (lane->waiting.empty() && !lane->busy) {
+            m_peers.erase(lane);
+        }
+        job->onEnded(noAnswerWithin(job->timeoutMs), {});
+        delete job;
     }
 
     int pending() const {
-        return int(m_commands.waiting.size() + m_probes.waiting.size()) + m_commands.inFlight + m_probes.inFlight;
+        qsizetype count = m_running.size() + qsizetype(m_probes.size());
+        for (const PeerLane& lane : m_peers) {
+            count += qsizetype(lane.waiting.size());
+        }
+        return int(count);
     }
 
 private:
-    struct Lane {
+    struct PeerLane {
         std::deque<TRequestJob*> waiting;
-        int inFlight = 0;
+        bool busy = false;  // one of its requests is on the wire
     };
 
-    Lane& laneOf(const TRequestJob* job) { return job->isProbe() ? m_probes : m_commands; }
+    static QString noAnswerWithin(int timeoutMs) {
+        return u"No complete answer within "_s + QString::number(timeoutMs) + u" ms"_s;
+    }
 
-    void startWaiting() {
-        const TRequestLimits& limits = requestLimits();
-        for (Lane* lane : {&m_commands, &m_probes}) {
-            const int bound = std::max(1, lane == &m_probes ? limits.maxProbesInFlight : limits.maxCommandsInFlight);
-            while (!lane->waiting.empty() && lane->inFlight < bound) {
-                TRequestJob* job = lane->waiting.front();
-                lane->waiting.pop_front();
-                ++lane->inFlight;
-                start(job);
-            }
+    void startNext(const QString& peer) {
+        const auto lane = m_peers.find(peer);
+        if (lane == m_peers.end()) {
+            return;
+        }
+        if (lane->waiting.empty()) {
+            m_peers.erase(lane);
+            return;
+        }
+        TRequestJob* job = lane->waiting.front();
+        lane->waiting.pop_front();
+        lane->busy = true;
+        start(job);
+    }
+
+    void startProbes() {
+        const int bound = std::max(1, requestLimits().maxProbesInFlight);
+        while (!m_probes.empty() && m_probesInFlight < bound) {
+            TRequestJob* job = m_probes.front();
+            m_probes.pop_front();
+            ++m_probesInFlight;
+            start(job);
         }
     }
 
     void start(TRequestJob* job) {
         m_running.insert(job);
+        const bool synchronous = job->onEnded != nullptr;
         // The activity icon speaks of the player: the status push (route 10)
         // neither clears nor sets its error code.
-        if (job->nSend_Par != rrNone) {
+        if (job->nSend_Par != rrNone && !synchronous) {
             Main_Settings.s_Error_HTTP.clear();
         }
         if (job->n_ThMetod != rmGet && job->n_ThMetod != rmPost) {
@@ -156,17 +220,42 @@ private:
             Set_Line(293);
             body = Url_Encode(job->sUrl).toLatin1();
             Set_Line(318);
-        } else {
+        } else if (!synchronous) {
             Set_Line(224);
         }
-        job->exchange = new THttpExchange(m_manager, job->url, job->n_ThMetod, body,
+        job->exchange = new THttpExchange(job->url, job->n_ThMetod, body,
                                           job->timeoutMs > 0 ? job->timeoutMs : timeoutForRoute(job->nSend_Par), job);
         connect(job->exchange, &THttpExchange::finished, this, [this, job]() { complete(job); });
-        job->exchange->start();
+        if (job->deadline) {
+            job->exchange->startBy(*job->deadline);
+        } else {
+            job->exchange->start();
+        }
     }
 
     void complete(TRequestJob* job) {
+        m_running.remove(job);
+        // The peer has answered or given up: its next request may go while
+        // this answer is handled, which may itself send or wait.
+        if (job->isProbe()) {
+            --m_probesInFlight;
+            startProbes();
+        } else {
+            m_peers[job->sHost].busy = false;
+            startNext(job->sHost);
+        }
         const QString failure = job->exchange != nullptr ? job->exchange->failure() : QString();
+        if (job->onEnded) {
+            job->onEnded(failure, job->exchange != nullptr ? job->exchange->answer() : QByteArray());
+        } else {
+            handOver(job, failure);
+        }
+        job->deleteLater();
+    }
+
+    // What ThSend's request leaves when it ends: the error code, the log
+    // line of a failure, the answer to its handler.
+    static void handOver(TRequestJob* job, const QString& failure) {
         bool deliver = true;
         if (job->n_ThMetod == rmPost) {
             if (!failure.isEmpty()) {
@@ -194,22 +283,39 @@ private:
             Set_Line(339);
             job->Deliver();
         }
-        --laneOf(job).inFlight;
-        m_running.remove(job);
-        job->deleteLater();
-        startWaiting();
     }
 
-    QNetworkAccessManager m_manager;
     QSet<TRequestJob*> m_running;
-    Lane m_commands;
-    Lane m_probes;
+    QHash<QString, PeerLane> m_peers;
+    std::deque<TRequestJob*> m_probes;
+    int m_probesInFlight = 0;
 };
+
+// The job of a request, its URL checked; throws when it cannot go on the wire.
+TRequestJob* makeJob(const QString& sHost, const QString& sPath, const QString& sPayload, TReplyRoute nSend_Par,
+                     TRequestMethod n_ThMetod) {
+    const bool isPush = nSend_Par == rrNone;
+    auto job = std::make_unique<TRequestJob>();
+    job->url = requestUrl(sHost, sPath, isPush ? QString() : sPayload);
+    job->nSend_Par = nSend_Par;
+    job->sHost = sHost;
+    job->sUrl = isPush ? sPayload : sPath;
+    job->n_ThMetod = n_ThMetod;
+    return job.release();
+}
+
+TRequestTransport& transport() {
+    TRequestTransport* transport = TRequestTransport::instance();
+    if (transport == nullptr) {
+        throw EHttpRequestError(u"No event loop to run the request"_s);
+    }
+    return *transport;
+}
 
 }  // namespace
 
 void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, TReplyRoute nSend_Par,
-            TRequestMethod n_ThMetod, int nLog, const AnswerHandlerRef& handler, int timeoutMs) {
+            TRequestMethod n_ThMetod, int nLog, const AnswerHandlerRef& handler, int timeoutMs, TSupersede supersede) {
     if (nLog == 1) {
         Set_Module(u"ThSend"_s, 93);
     }
@@ -224,25 +330,14 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
         Add_Log(u"Url: ["_s + sUrl_All + u']');
     }
     try {
-        TRequestTransport* transport = TRequestTransport::instance();
-        if (transport == nullptr) {
-            throw EHttpRequestError(u"No event loop to run the request"_s);
-        }
-        auto* job = new TRequestJob;
-        job->nSend_Par = nSend_Par;
-        job->sHost = sHost;
-        job->sUrl = isPush ? sPayload : sPath;
+        TRequestTransport& requests = transport();
+        TRequestJob* job = makeJob(sHost, sPath, sPayload, nSend_Par, n_ThMetod);
         job->sUrl_All = sUrl_All;
-        job->n_ThMetod = n_ThMetod;
         job->handler = handler;
         job->timeoutMs = timeoutMs;
-        try {
-            job->url = requestUrl(sHost, sPath, isPush ? QString() : sPayload);
-        } catch (...) {
-            delete job;
-            throw;
-        }
-        transport->enqueue(job);
+        // A push tells the state of the moment: a newer one makes one that waits needless.
+        job->supersede = isPush ? TSupersede::StatusPush : supersede;
+        requests.enqueue(job);
     } catch (...) {
         if (nSend_Par == rrLoadMemo) {
             TRequestJob::Log_Error(u"Error: [5005] ["_s + sHost + sPath + sPayload + u"] ["_s +
@@ -262,24 +357,45 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
     Main_Settings.s_Error_HTTP.clear();
     try {
         Set_Line(418);
-        TRequestTransport* transport = TRequestTransport::instance();
-        if (transport == nullptr) {
-            throw EHttpRequestError(u"No event loop to run the request"_s);
-        }
-        THttpExchange exchange(transport->manager(), requestUrl(sHost, sPath, sPayload), rmGet, {},
-                               timeoutMs > 0 ? timeoutMs : requestLimits().commandTimeoutMs);
+        TRequestTransport& requests = transport();
+        TRequestJob* job = makeJob(sHost, sPath, sPayload, rrLoadMemo, rmGet);
+        job->sUrl_All = sUrl_All;
+        job->timeoutMs = timeoutMs > 0 ? timeoutMs : requestLimits().commandTimeoutMs;
+        job->deadline = QDeadlineTimer(job->timeoutMs, Qt::PreciseTimer);
+        // The request waits its turn behind those given before to the same
+        // player; the deadline counts from here all the same.
         QEventLoop loop;
-        QObject::connect(&exchange, &THttpExchange::finished, &loop, &QEventLoop::quit);
-        exchange.start();
-        if (!exchange.isFinished()) {
+        std::optional<std::pair<QString, QByteArray>> outcome;
+        job->onEnded = [&loop, &outcome](const QString& failure, const QByteArray& answer) {
+            outcome.emplace(failure, answer);
+            loop.quit();
+        };
+        QPointer<TRequestJob> waiting(job);
+        QTimer late;
+        late.setSingleShot(true);
+        late.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&late, &QTimer::timeout, &loop, [&requests, waiting]() {
+            if (!waiting.isNull()) {
+                requests.withdraw(waiting.data());
+            }
+        });
+        late.start(int(job->deadline->remainingTime()));
+        requests.enqueue(job);
+        if (!outcome) {
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
-        if (!exchange.failure().isEmpty()) {
-            throw EHttpRequestError(exchange.failure());
+        if (!outcome) {  // the application is ending and ended the loop
+            if (!waiting.isNull()) {
+                waiting->onEnded = [](const QString&, const QByteArray&) {};
+            }
+            throw EHttpRequestError(u"The request was abandoned"_s);
+        }
+        if (!outcome->first.isEmpty()) {
+            throw EHttpRequestError(outcome->first);
         }
         if (const std::shared_ptr<IAnswerHandler> taker = handler.lock()) {
             Set_Line(432);
-            taker->LoadMemo(sHost, sPath, answerText(exchange.answer()));
+            taker->LoadMemo(sHost, sPath, answerText(outcome->second));
         }
     } catch (const std::exception& e) {
         Main_Settings.s_Error_HTTP = u"5011"_s;

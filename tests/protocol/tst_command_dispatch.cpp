@@ -208,6 +208,48 @@ private Q_SLOTS:
         QCOMPARE(m_players[family]->requestLines(), QList<QByteArray>({"GET " + target + " HTTP/1.1"}));
     }
 
+    // Commands given at once to one player go one after another; a newer
+    // absolute set (volume, seek) or status read takes the place of one of
+    // its kind that still waits, behind the commands given before it; keys
+    // and other commands are never dropped. Each command is "number param",
+    // the param also being the action's help keyword.
+    void newerSetReplacesAWaitingOne_data() {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QList<QByteArray>>("targets");
+        const QByteArray volume = "/cgi-bin/do?cmd=set_playback_state&volume=";
+        const QByteArray position = "/cgi-bin/do?cmd=set_playback_state&position=";
+        const QByteArray play = "/cgi-bin/do?cmd=ir_code&ir_code=B748BF00";
+        QTest::newRow("volume burst") << QStringList{u"30 41"_s, u"30 42"_s, u"30 43"_s}
+                                      << QList<QByteArray>{volume + "41", volume + "43"};
+        QTest::newRow("volume step between")
+            << QStringList{u"30 41"_s, u"35 70"_s, u"30 43"_s} << QList<QByteArray>{volume + "41", volume + "43"};
+        QTest::newRow("seek burst") << QStringList{u"50 10"_s, u"10 10"_s, u"50 30"_s}
+                                    << QList<QByteArray>{position + "720", position + "2160"};
+        QTest::newRow("a key between") << QStringList{u"30 41"_s, u"30 42"_s, u"0 5040"_s, u"30 43"_s}
+                                       << QList<QByteArray>{volume + "41", play, volume + "43"};
+        QTest::newRow("volume and seek apart") << QStringList{u"30 41"_s, u"50 10"_s, u"30 43"_s, u"50 30"_s}
+                                               << QList<QByteArray>{volume + "41", volume + "43", position + "2160"};
+        QTest::newRow("keys all go") << QStringList{u"0 5040"_s, u"0 5040"_s, u"0 5040"_s}
+                                     << QList<QByteArray>{play, play, play};
+        QTest::newRow("status reads") << QStringList{u"5 "_s, u"5 "_s, u"5 "_s}
+                                      << QList<QByteArray>{"/cgi-bin/do?cmd=status", "/cgi-bin/do?cmd=status"};
+    }
+    void newerSetReplacesAWaitingOne() {
+        QFETCH(QStringList, commands);
+        QFETCH(QList<QByteArray>, targets);
+        for (const QString& command : commands) {
+            const QString param = command.section(u' ', 1);
+            const FakeAction action(param);
+            Send(&action, TSendCommand(command.section(u' ', 0, 0).toInt()), param, smThreaded, entry(0));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QList<QByteArray> lines;
+        for (const QByteArray& target : targets) {
+            lines << "GET " + target + " HTTP/1.1";
+        }
+        QCOMPARE(m_players[0]->requestLines(), lines);
+    }
+
     // The same request, made synchronously, is handled before Send returns.
     void synchronousDispatch() {
         RecordingHandler handler;

@@ -81,6 +81,9 @@ private Q_SLOTS:
         QTest::newRow("garbage") << int(Fault::Garbage) << 0 << qint64(4096) << false;
         QTest::newRow("10 MB body") << int(Fault::GarbageBody) << 0 << qint64(10 * 1024 * 1024) << false;
         QTest::newRow("never answers") << int(Fault::NoAnswer) << 0 << qint64(0) << false;
+        QTest::newRow("endless header lines") << int(Fault::EndlessHeaderLines) << 0 << qint64(0) << false;
+        QTest::newRow("endless 1-byte chunks") << int(Fault::EndlessChunks) << 0 << qint64(0) << false;
+        QTest::newRow("endless 100 Continue") << int(Fault::EndlessContinue) << 0 << qint64(0) << false;
         QTest::newRow("slower than the deadline") << int(Fault::None) << kTimeoutMs * 3 << qint64(0) << false;
         QTest::newRow("slow but in time") << int(Fault::None) << kTimeoutMs / 8 << qint64(0) << true;
     }
@@ -193,29 +196,6 @@ private Q_SLOTS:
         QCOMPARE(silent.requestCount(), 1);
         QCOMPARE(answered.size(), 0);
         QCOMPARE(scan.probesInFlight(), 0);
-    }
-
-    void chunked_data() {
-        QTest::addColumn<QByteArray>("encoded");
-        QTest::addColumn<bool>("complete");
-        QTest::addColumn<bool>("broken");
-        QTest::addColumn<QByteArray>("decoded");
-        QTest::newRow("two chunks") << QByteArray("4\r\nWiki\r\n5;x=1\r\npedia\r\n0\r\n\r\n") << true << false
-                                    << QByteArray("Wikipedia");
-        QTest::newRow("incomplete") << QByteArray("4\r\nWi") << false << false << QByteArray();
-        QTest::newRow("no end chunk yet") << QByteArray("4\r\nWiki\r\n") << false << false << QByteArray("Wiki");
-        QTest::newRow("bad size") << QByteArray("zz\r\nWiki\r\n0\r\n\r\n") << false << true << QByteArray();
-    }
-    void chunked() {
-        QFETCH(QByteArray, encoded);
-        QFETCH(bool, complete);
-        QFETCH(bool, broken);
-        QFETCH(QByteArray, decoded);
-        QByteArray out;
-        bool isBroken = false;
-        QCOMPARE(decodeChunked(encoded, out, isBroken), complete);
-        QCOMPARE(isBroken, broken);
-        QCOMPARE(out, decoded);
     }
 };
 

@@ -142,6 +142,61 @@ private Q_SLOTS:
         QVERIFY(exchange(player, "GET /zpt?q=status HTTP/1.1\r\n\r\n").contains("response_type:navigator,"));
     }
 
+    // Answers that never end: they keep coming, past any sensible size, until
+    // the client gives up; paced, one piece at a time.
+    void endlessAnswers_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<qint64>("enough");
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        const QByteArray line = "X-Padding: 0123456789abcdef0123456789abcdef\r\n";
+        const QByteArray chunksHead =
+            ok + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        const QByteArray interim = "HTTP/1.1 100 Continue\r\n\r\n";
+        const qint64 big = 8 * 1024 * 1024;
+        QTest::newRow("header lines") << int(Fault::EndlessHeaderLines) << 0 << ok << line << big;
+        QTest::newRow("one header") << int(Fault::EndlessHeader) << 0 << ok + "X-Padding: " << QByteArray(64, 'a')
+                                    << big;
+        QTest::newRow("1-byte chunks") << int(Fault::EndlessChunks) << 0 << chunksHead << QByteArray("1\r\nx\r\n")
+                                       << big;
+        QTest::newRow("100 Continue") << int(Fault::EndlessContinue) << 0 << QByteArray() << interim << big;
+        QTest::newRow("chunks, paced") << int(Fault::EndlessChunks) << 5 << chunksHead << QByteArray("1\r\nx\r\n")
+                                       << qint64(chunksHead.size() + 3 * 6);
+    }
+    void endlessAnswers() {
+        QFETCH(int, kind);
+        QFETCH(int, pauseMs);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, piece);
+        QFETCH(qint64, enough);
+        PlayerEmulator player(Family::Dune);
+        QVERIFY(player.listen());
+        Fault fault;
+        fault.kind = Fault::Kind(kind);
+        fault.streamPauseMs = pauseMs;
+        player.setFault(fault);
+        QTcpSocket socket;
+        QByteArray head;
+        qint64 received = 0;
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&]() {
+            const QByteArray bytes = socket.readAll();
+            received += bytes.size();
+            if (head.size() < start.size() + 3 * piece.size()) {
+                head += bytes.left(start.size() + 3 * piece.size() - head.size());
+            }
+        });
+        socket.connectToHost(QHostAddress::LocalHost, player.port());
+        socket.write("GET /cgi-bin/do?cmd=status HTTP/1.1\r\n\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(received >= enough, kWait);
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(head, start + piece.repeated(3));
+        socket.abort();
+        player.clearFault();
+        QVERIFY(exchange(player, "GET /cgi-bin/do?cmd=status HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200"));
+    }
+
     void closeMidAnswerSendsLessThanAnnounced() {
         PlayerEmulator player(Family::Dune);
         QVERIFY(player.listen());

@@ -19,6 +19,9 @@ using emulator::PlayerEmulator;
 namespace {
 
 constexpr int kWait = 15000;  // generous: the tests also run under sanitizers, in parallel
+// A smaller answer bound than the program's, reached sooner by the players
+// that never end their answers.
+constexpr qint64 kAnswerBound = 256 * 1024;
 
 qint64 steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -212,37 +215,56 @@ private Q_SLOTS:
     // for a general request only, nothing delivered, and the next request works.
     void failedRequests_data() {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("pauseMs");
         QTest::addColumn<int>("route");
         QTest::addColumn<QString>("message");
         const QList<QPair<int, const char*>> routes = {{rrLoadMemo, "general"}, {rrDuneStatus, "probe"}};
+        const QString headTooLarge = u"Answer head larger than"_s;
+        const QString late = u"No complete answer within"_s;
         for (const auto& [route, name] : routes) {
-            QTest::addRow("%s, 404", name) << int(Fault::HttpError) << route << u"HTTP/1.1 404 Not Found"_s;
-            QTest::addRow("%s, closed at once", name) << int(Fault::CloseWithoutAnswer) << route << QString();
-            QTest::addRow("%s, closed mid-answer", name) << int(Fault::CloseMidAnswer) << route << QString();
-            QTest::addRow("%s, 10 MB garbage", name) << int(Fault::Garbage) << route << QString();
+            QTest::addRow("%s, 404", name) << int(Fault::HttpError) << 0 << route << u"HTTP/1.1 404 Not Found"_s;
+            QTest::addRow("%s, closed at once", name) << int(Fault::CloseWithoutAnswer) << 0 << route << QString();
+            QTest::addRow("%s, closed mid-answer", name) << int(Fault::CloseMidAnswer) << 0 << route << QString();
+            QTest::addRow("%s, 10 MB garbage", name) << int(Fault::Garbage) << 0 << route << QString();
             QTest::addRow("%s, 10 MB garbage body", name)
-                << int(Fault::GarbageBody) << route << u"Answer larger than"_s;
-            QTest::addRow("%s, never answers", name) << int(Fault::NoAnswer) << route << u"No complete answer within"_s;
-            QTest::addRow("%s, nothing listens", name) << -1 << route << QString();
+                << int(Fault::GarbageBody) << 0 << route << u"Answer larger than"_s;
+            QTest::addRow("%s, never answers", name) << int(Fault::NoAnswer) << 0 << route << late;
+            QTest::addRow("%s, nothing listens", name) << -1 << 0 << route << QString();
+            // Answers that never end: bounded while they arrive, and ended by
+            // the deadline however slowly their bytes keep coming.
+            QTest::addRow("%s, endless header lines", name)
+                << int(Fault::EndlessHeaderLines) << 0 << route << headTooLarge;
+            QTest::addRow("%s, one endless header", name) << int(Fault::EndlessHeader) << 0 << route << headTooLarge;
+            QTest::addRow("%s, endless 1-byte chunks", name)
+                << int(Fault::EndlessChunks) << 0 << route << u"Answer larger than"_s;
+            QTest::addRow("%s, endless 100 Continue", name)
+                << int(Fault::EndlessContinue) << 0 << route << headTooLarge;
+            QTest::addRow("%s, header lines trickling", name) << int(Fault::EndlessHeaderLines) << 5 << route << late;
+            QTest::addRow("%s, chunks trickling", name) << int(Fault::EndlessChunks) << 5 << route << late;
+            QTest::addRow("%s, 100 Continue trickling", name) << int(Fault::EndlessContinue) << 5 << route << late;
         }
     }
     void failedRequests() {
         QFETCH(int, kind);
+        QFETCH(int, pauseMs);
         QFETCH(int, route);
         QFETCH(QString, message);
-        // Only the player that never answers is ended by the time-out; every
-        // other fault must end the request by itself, so there the time-out
-        // lies far beyond the wait and cannot win on a slow machine.
-        const int timeoutMs = kind == int(Fault::NoAnswer) ? 250 : 10 * kWait;
+        // Only a player that never ends its answer in time is ended by the
+        // time-out; every other fault must end the request by itself, so there
+        // the time-out lies far beyond the wait and cannot win on a slow machine.
+        const bool endsByTimeout = kind == int(Fault::NoAnswer) || pauseMs > 0;
+        const int timeoutMs = endsByTimeout ? 250 : 10 * kWait;
         TRequestLimits limits;
         limits.commandTimeoutMs = timeoutMs;
         limits.probeTimeoutMs = timeoutMs;
+        limits.maxAnswerBytes = kAnswerBound;
         std::optional<ScopedLimits> scopedTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
         Fault fault;
         fault.kind = Fault::Kind(std::max(kind, 0));
         fault.status = 404;
+        fault.streamPauseMs = pauseMs;
         m_player->setFault(fault);
         const QString address = kind < 0 ? u"127.0.0.1:"_s + QString::number(closedPort()) : m_address;
 
@@ -265,6 +287,7 @@ private Q_SLOTS:
         // is still busy with the faulty answer.
         limits.commandTimeoutMs = 10 * kWait;
         limits.probeTimeoutMs = 10 * kWait;
+        limits.maxAnswerBytes = TRequestLimits().maxAnswerBytes;
         scopedTimeouts.emplace(limits);
         m_player->clearFault();
         ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, TReplyRoute(route), rmGet, 0, handler.ref());
@@ -276,29 +299,42 @@ private Q_SLOTS:
 
     void synchronousFailure_data() {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("pauseMs");
         QTest::addColumn<QString>("message");
-        QTest::newRow("404") << int(Fault::HttpError) << u"HTTP/1.1 404 Not Found"_s;
-        QTest::newRow("garbage") << int(Fault::Garbage) << QString();
-        QTest::newRow("never answers") << int(Fault::NoAnswer) << u"No complete answer within 300 ms"_s;
+        const QString late = u"No complete answer within 300 ms"_s;
+        QTest::newRow("404") << int(Fault::HttpError) << 0 << u"HTTP/1.1 404 Not Found"_s;
+        QTest::newRow("garbage") << int(Fault::Garbage) << 0 << QString();
+        QTest::newRow("never answers") << int(Fault::NoAnswer) << 0 << late;
+        QTest::newRow("endless header lines") << int(Fault::EndlessHeaderLines) << 0 << u"Answer head larger than"_s;
+        QTest::newRow("endless 1-byte chunks") << int(Fault::EndlessChunks) << 0 << u"Answer larger than"_s;
+        QTest::newRow("chunks trickling") << int(Fault::EndlessChunks) << 5 << late;
+        QTest::newRow("100 Continue trickling") << int(Fault::EndlessContinue) << 5 << late;
     }
     void synchronousFailure() {
         QFETCH(int, kind);
+        QFETCH(int, pauseMs);
         QFETCH(QString, message);
+        // A time-out only where the row expects one; elsewhere the fault
+        // must end the request by itself.
+        const bool endsByTimeout = message.startsWith(u"No complete answer"_s);
+        const int timeoutMs = endsByTimeout ? 300 : 10 * kWait;
         TRequestLimits limits;
-        limits.commandTimeoutMs = 300;
-        std::optional<ScopedLimits> scopedTimeouts(limits);
+        limits.commandTimeoutMs = timeoutMs;
+        limits.maxAnswerBytes = kAnswerBound;
+        std::optional<ScopedLimits> shortTimeouts(limits);
         RecordingHandler handler;
         LogCapture log;
         Fault fault;
         fault.kind = Fault::Kind(kind);
         fault.status = 404;
+        fault.streamPauseMs = pauseMs;
         m_player->setFault(fault);
 
         QElapsedTimer clock;
         clock.start();
         Send_Get(m_address, u"/cgi-bin/do?cmd=get_text"_s, u"a b"_s, handler.ref());
         // Never much longer than the time-out, however the player behaves.
-        QVERIFY2(clock.elapsed() < 300 + 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < std::min(timeoutMs, kWait) + 5000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
         QVERIFY(handler.calls.isEmpty());
         QCOMPARE(log.lines.size(), 2);
@@ -306,12 +342,53 @@ private Q_SLOTS:
         QVERIFY(log.lines[1].startsWith(u"EHttpRequestError\r\nMessage:"_s + message));
         QVERIFY(log.lines[1].endsWith(u"\r\nhttp://"_s + m_address + u"/cgi-bin/do?cmd=get_texta%20b"_s));
 
-        scopedTimeouts.reset();
+        shortTimeouts.reset();
         m_player->clearFault();
         Send_Get(m_address, u"/cgi-bin/do?cmd=status"_s, {}, handler.ref());
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         QCOMPARE(handler.calls.size(), 1);
         QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
+    }
+
+    // Send_Get takes its turn behind the requests given before to the same
+    // player, and its deadline counts from its call: behind a request that
+    // never ends it fails in its own time, unsent.
+    void synchronousRequestWaitsItsTurn_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("timeoutMs");  // Send_Get's
+        QTest::newRow("slow player") << int(Fault::None) << QList<QByteArray>({getLine("/a"), getLine("/b")})
+                                     << QString() << 10 * kWait;
+        QTest::newRow("player never answers") << int(Fault::NoAnswer) << QList<QByteArray>({getLine("/a")})
+                                              << u"Error: [5011] [No complete answer within 300 ms]"_s << 300;
+    }
+    void synchronousRequestWaitsItsTurn() {
+        QFETCH(int, kind);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QString, failure);
+        QFETCH(int, timeoutMs);
+        TRequestLimits limits;
+        limits.commandTimeoutMs = 10 * kWait;
+        ScopedLimits longTimeouts(limits);
+        Fault fault;
+        fault.kind = Fault::Kind(kind);
+        fault.delayMs = 50;
+        m_player->setFault(fault);
+        m_player->setCannedAnswer(CannedAnswer{});
+        RecordingHandler handler;
+        LogCapture log;
+        ThSend(m_address, u"/a"_s, {}, rrLoadMemo, rmGet, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 1, kWait);  // on the wire, not yet answered
+        Send_Get(m_address, u"/b"_s, {}, handler.ref(), timeoutMs);
+        QCOMPARE(m_player->requestLines(), lines);
+        QCOMPARE(log.startingWith(u"Error: [5011]"_s), failure.isEmpty() ? QStringList() : QStringList{failure});
+        QCOMPARE(handler.calls.size(), failure.isEmpty() ? 1 : 0);
+        for (const emulator::RecordedRequest& request : m_player->requests()) {
+            QCOMPARE(request.earlierUnanswered, 0);
+        }
+        m_player.reset();  // the request that never ends fails now
+        waitIdle();
     }
 
     // An answer whose handler has gone by the time it arrives is dropped.
@@ -386,15 +463,22 @@ private Q_SLOTS:
     // push neither sets nor clears it.
     void failedStatusPush_data() {
         QTest::addColumn<QString>("playerError");
-        QTest::newRow("player fine") << QString();
-        QTest::newRow("player failed") << u"5010"_s;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("player fine") << QString() << -1;
+        QTest::newRow("player failed") << u"5010"_s << -1;
+        QTest::newRow("endless chunks") << QString() << int(Fault::EndlessChunks);
+        QTest::newRow("endless 100 Continue") << QString() << int(Fault::EndlessContinue);
     }
     void failedStatusPush() {
         QFETCH(QString, playerError);
+        QFETCH(int, kind);
         RecordingHandler handler;
         LogCapture log;
         Main_Settings.s_Error_HTTP = playerError;
-        const QString address = u"127.0.0.1:"_s + QString::number(closedPort());
+        Fault fault;
+        fault.kind = Fault::Kind(std::max(kind, 0));
+        m_player->setFault(fault);
+        const QString address = kind < 0 ? u"127.0.0.1:"_s + QString::number(closedPort()) : m_address;
         ThSend(address, u"/?TEXT"_s, u"<a>1</a>"_s, rrNone, rmPost, 1, handler.ref());
         waitIdle();
         QCOMPARE(Main_Settings.s_Error_HTTP, playerError);
@@ -435,71 +519,105 @@ private Q_SLOTS:
         QCOMPARE(m_player->requestCount(), 0);
     }
 
-    // No more than the bound at once; the rest wait. Against a player that
-    // never answers only a time-out makes room, so the third request cannot
-    // reach the player before one time-out from the start, nor the fifth
-    // before two.
-    void requestsInFlightAreBounded() {
+    // Requests to one player go one at a time. Against a player that never
+    // answers only a time-out makes room, so the second request cannot reach
+    // the player before one time-out from the start, nor the third before two.
+    void aPlayerHasOneRequestAtATime() {
         TRequestLimits limits;
-        limits.maxCommandsInFlight = 2;
         limits.commandTimeoutMs = 200;
         ScopedLimits bounded(limits);
         Fault fault;
         fault.kind = Fault::NoAnswer;
         m_player->setFault(fault);
         const qint64 startNs = steadyNow();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 3; ++i) {
             ThSend(m_address, u"/n"_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
         }
-        QCOMPARE(pendingRequestCount(), 5);
+        QCOMPARE(pendingRequestCount(), 3);
         waitIdle();
-        QList<emulator::RecordedRequest> requests = m_player->requests();
-        QCOMPARE(requests.size(), 5);
-        std::sort(requests.begin(), requests.end(),
-                  [](const auto& a, const auto& b) { return a.receivedNs < b.receivedNs; });
+        const QList<emulator::RecordedRequest> requests = m_player->requests();
+        QCOMPARE(requests.size(), 3);
         // Qt's coarse timers may fire up to 5 % early.
         const qint64 roundNs = qint64(limits.commandTimeoutMs) * 950'000;
-        QVERIFY2(requests[2].receivedNs - startNs >= roundNs,
+        QVERIFY2(requests[1].receivedNs - startNs >= roundNs,
+                 qPrintable(QString::number(requests[1].receivedNs - startNs)));
+        QVERIFY2(requests[2].receivedNs - startNs >= 2 * roundNs,
                  qPrintable(QString::number(requests[2].receivedNs - startNs)));
-        QVERIFY2(requests[4].receivedNs - startNs >= 2 * roundNs,
-                 qPrintable(QString::number(requests[4].receivedNs - startNs)));
-        QList<QByteArray> lines = m_player->requestLines();
-        std::sort(lines.begin(), lines.end());
-        QCOMPARE(lines,
-                 QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2"), getLine("/n3"), getLine("/n4")}));
+        QCOMPARE(m_player->requestLines(), QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2")}));
     }
 
-    // A burst of commands to one slow player: each time-out counts from the
-    // request's own start, not from the time it waited behind the others.
+    // Requests to one slow player: each time-out counts from the request's
+    // own start, not from the time it waited behind the others.
     void timeOutCountsFromTheRequestsStart() {
         TRequestLimits limits;
         limits.commandTimeoutMs = 750;
         ScopedLimits bounded(limits);
         Fault slow;
-        slow.delayMs = 400;  // two rounds of six take longer than one time-out
+        slow.delayMs = 400;  // three in a row take longer than one time-out
         m_player->setFault(slow);
         LogCapture log;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 3; ++i) {
             ThSend(m_address, u"/cgi-bin/do?cmd=status&n="_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
         }
         waitIdle();
-        QCOMPARE(m_player->requestCount(), 12);
+        QCOMPARE(m_player->requestCount(), 3);
         QVERIFY2(log.startingWith(u"Error"_s).isEmpty(), qPrintable(log.lines.join(u'\n')));
     }
-    // Waiting requests start in the order they were made.
-    void waitingRequestsKeepTheirOrder() {
-        TRequestLimits limits;
-        limits.maxCommandsInFlight = 1;
-        ScopedLimits bounded(limits);
+
+    // Commands to one player arrive in the order they were given, each after
+    // the player has answered the one before.
+    void commandsToOnePlayerArriveInOrder() {
         Fault fault;
-        fault.delayMs = 50;
+        fault.delayMs = 20;
         m_player->setFault(fault);
-        for (int i = 0; i < 4; ++i) {
+        QList<QByteArray> given;
+        for (int i = 0; i < 8; ++i) {
             ThSend(m_address, u"/n"_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
+            given << getLine("/n" + QByteArray::number(i));
         }
         waitIdle();
-        QCOMPARE(m_player->requestLines(),
-                 QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2"), getLine("/n3")}));
+        QCOMPARE(m_player->requestLines(), given);
+        for (const emulator::RecordedRequest& request : m_player->requests()) {
+            QCOMPARE(request.earlierUnanswered, 0);
+        }
+    }
+
+    // A player whose answers never end (or never come) holds back no request
+    // to another player: however many of its requests wait, the other's
+    // answer comes at once.
+    void oneBadPlayerHoldsBackNoOther_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("never answers") << int(Fault::NoAnswer) << 0;
+        QTest::newRow("header lines trickling") << int(Fault::EndlessHeaderLines) << 5;
+        QTest::newRow("chunks trickling") << int(Fault::EndlessChunks) << 5;
+    }
+    void oneBadPlayerHoldsBackNoOther() {
+        QFETCH(int, kind);
+        QFETCH(int, pauseMs);
+        // Time-outs far beyond the wait: only the other player's own road can
+        // bring its answer.
+        TRequestLimits limits;
+        limits.commandTimeoutMs = 10 * kWait;
+        ScopedLimits longTimeouts(limits);
+        auto bad = std::make_unique<PlayerEmulator>(emulator::Family::Zidoo);
+        QVERIFY(bad->listen());
+        Fault fault;
+        fault.kind = Fault::Kind(kind);
+        fault.streamPauseMs = pauseMs;
+        bad->setFault(fault);
+        RecordingHandler handler;
+        for (int i = 0; i < 8; ++i) {
+            ThSend(bad->hostAndPort(), u"/ZidooMusicControl/getPlayStatus"_s, {}, rrLoadMemo, rmGet, 0, handler.ref());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(bad->requestCount() >= 1, kWait);
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 0, handler.ref());
+        QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 1, kWait);
+        QCOMPARE(handler.calls.first().host, u"http://"_s + m_address);
+        QVERIFY(pendingRequestCount() >= 8);  // the bad player's requests are still going
+        bad.reset();                          // its requests now fail at once
+        waitIdle();
+        QCOMPARE(handler.calls.size(), 1);
     }
 
     // A discovery scan does not hold back a key press.

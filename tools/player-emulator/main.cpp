@@ -41,6 +41,7 @@ bool parseListen(const QString& text, QHostAddress* address, quint16* port) {
 emulator::Fault faultFrom(const QCommandLineParser& options) {
     emulator::Fault fault;
     fault.delayMs = options.value(u"delay"_s).toInt();
+    fault.streamPauseMs = options.value(u"stream-pause"_s).toInt();
     if (options.isSet(u"error"_s)) {
         fault.kind = emulator::Fault::HttpError;
         fault.status = options.value(u"error"_s).toInt();
@@ -56,6 +57,14 @@ emulator::Fault faultFrom(const QCommandLineParser& options) {
         fault.garbageBytes = options.value(u"garbage-body"_s).toLongLong();
     } else if (options.isSet(u"no-answer"_s)) {
         fault.kind = emulator::Fault::NoAnswer;
+    } else if (options.isSet(u"endless-header-lines"_s)) {
+        fault.kind = emulator::Fault::EndlessHeaderLines;
+    } else if (options.isSet(u"endless-header"_s)) {
+        fault.kind = emulator::Fault::EndlessHeader;
+    } else if (options.isSet(u"endless-chunks"_s)) {
+        fault.kind = emulator::Fault::EndlessChunks;
+    } else if (options.isSet(u"endless-continue"_s)) {
+        fault.kind = emulator::Fault::EndlessContinue;
     }
     return fault;
 }
@@ -84,6 +93,12 @@ int main(int argc, char** argv) {
         {u"garbage"_s, u"Answer with this many bytes that are no HTTP."_s, u"bytes"_s},
         {u"garbage-body"_s, u"Answer 200 with this many bytes of garbage as the body."_s, u"bytes"_s},
         {u"no-answer"_s, u"Keep every connection open and never answer."_s},
+        {u"endless-header-lines"_s, u"Answer 200 with header lines that never end."_s},
+        {u"endless-header"_s, u"Answer 200 with one header line that never ends."_s},
+        {u"endless-chunks"_s, u"Answer 200 with 1-byte chunks that never end."_s},
+        {u"endless-continue"_s, u"Answer with '100 Continue' interim answers that never end."_s},
+        {u"stream-pause"_s, u"With an endless answer: one piece every this many ms (0: as fast as it goes)."_s, u"ms"_s,
+         u"0"_s},
         {u"play"_s, u"Start playing this media address at once (a music file plays as music on Zidoo)."_s,
          u"address"_s},
         {u"start-at"_s, u"With --play: start this many seconds into the media."_s, u"seconds"_s, u"0"_s},

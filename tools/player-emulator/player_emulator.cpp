@@ -30,7 +30,8 @@ qint64 steadyNs() {
 // The parse state of one connection, held by its socket's read handler.
 struct PlayerEmulator::Connection {
     RequestParser parser;
-    bool answered = false;
+    bool answered = false;  // the request has been read
+    bool open = false;      // ... and its answer is not out in full yet
 };
 
 QByteArray GarbageStream::next(qint64 count) {
@@ -73,6 +74,53 @@ void streamGarbage(QTcpSocket* socket, qint64 count) {
     };
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
     feed();
+}
+
+// An answer that never ends: `head`, then `piece` again and again until the
+// client closes the connection; as fast as the connection takes it, or one
+// piece every `pauseMs`.
+void streamEndless(QTcpSocket* socket, const QByteArray& head, const QByteArray& piece, int pauseMs) {
+    socket->write(head);
+    if (pauseMs > 0) {
+        auto* tick = new QTimer(socket);
+        QObject::connect(tick, &QTimer::timeout, socket, [socket, piece]() {
+            if (socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write(piece);
+            }
+        });
+        tick->start(pauseMs);
+        return;
+    }
+    const QByteArray batch = piece.repeated(std::max<qsizetype>(1, kGarbageChunk / piece.size()));
+    auto feed = [socket, batch]() {
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() <= kGarbageChunk) {
+            socket->write(batch);
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
+}
+
+void streamEndless(QTcpSocket* socket, Fault::Kind kind, int pauseMs) {
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    switch (kind) {
+        case Fault::EndlessHeaderLines:
+            streamEndless(socket, ok, "X-Padding: 0123456789abcdef0123456789abcdef\r\n", pauseMs);
+            return;
+        case Fault::EndlessHeader:
+            streamEndless(socket, ok + "X-Padding: ", QByteArray(64, 'a'), pauseMs);
+            return;
+        case Fault::EndlessChunks:
+            streamEndless(socket,
+                          ok + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n",
+                          "1\r\nx\r\n", pauseMs);
+            return;
+        case Fault::EndlessContinue:
+            streamEndless(socket, {}, "HTTP/1.1 100 Continue\r\n\r\n", pauseMs);
+            return;
+        default:
+            return;
+    }
 }
 
 }  // namespace
@@ -159,54 +207,69 @@ void PlayerEmulator::clearRequests() {
 void PlayerEmulator::acceptConnections() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         auto connection = std::make_shared<Connection>();
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection]() { readFrom(socket, *connection); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection]() { readFrom(socket, connection); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, connection]() { noteAnswered(*connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        readFrom(socket, *connection);
+        readFrom(socket, connection);
     }
 }
 
-void PlayerEmulator::readFrom(QTcpSocket* socket, Connection& connection) {
-    if (connection.answered) {
+void PlayerEmulator::readFrom(QTcpSocket* socket, const std::shared_ptr<Connection>& connection) {
+    if (connection->answered) {
         socket->readAll();  // one request per connection: the rest is ignored
         return;
     }
-    const RequestParser::State state = connection.parser.feed(socket->readAll());
+    const RequestParser::State state = connection->parser.feed(socket->readAll());
     if (state == RequestParser::State::NeedMore) {
         return;
     }
-    connection.answered = true;
+    connection->answered = true;
+    connection->open = true;
     RecordedRequest request;
-    static_cast<WireRequest&>(request) = connection.parser.request();
+    static_cast<WireRequest&>(request) = connection->parser.request();
     request.receivedNs = steadyNs();
     {
         QMutexLocker lock(&m_mutex);
+        request.earlierUnanswered = m_unanswered++;
         m_requests.append(request);
     }
     Q_EMIT requestReceived(request.requestLine);
-    const int parseFailure = state == RequestParser::State::Failed ? connection.parser.failureStatus() : 0;
-    respond(socket, request, parseFailure);
+    const int parseFailure = state == RequestParser::State::Failed ? connection->parser.failureStatus() : 0;
+    respond(socket, connection, request, parseFailure);
 }
 
-void PlayerEmulator::respond(QTcpSocket* socket, const RecordedRequest& request, int parseFailure) {
+void PlayerEmulator::noteAnswered(Connection& connection) {
+    if (!connection.open) {
+        return;
+    }
+    connection.open = false;
+    QMutexLocker lock(&m_mutex);
+    --m_unanswered;
+}
+
+void PlayerEmulator::respond(QTcpSocket* socket, const std::shared_ptr<Connection>& connection,
+                             const RecordedRequest& request, int parseFailure) {
     Fault fault;
     {
         QMutexLocker lock(&m_mutex);
         fault = m_fault;
     }
     QPointer<QTcpSocket> guard(socket);
-    auto act = [this, guard, request, parseFailure, fault]() {
+    auto act = [this, guard, connection, request, parseFailure, fault]() {
         QTcpSocket* socket = guard.data();
         if (socket == nullptr || socket->state() != QAbstractSocket::ConnectedState) {
             return;
         }
         if (parseFailure != 0) {
             socket->write(httpAnswer(parseFailure, "text/plain; charset=utf-8", reasonPhrase(parseFailure) + '\n'));
+            noteAnswered(*connection);
             socket->disconnectFromHost();
             return;
         }
         switch (fault.kind) {
             case Fault::None:
                 answerNormally(socket, request, false);
+                noteAnswered(*connection);
                 return;
             case Fault::HttpError:
                 socket->write(httpAnswer(fault.status, "text/html; charset=utf-8",
@@ -227,7 +290,14 @@ void PlayerEmulator::respond(QTcpSocket* socket, const RecordedRequest& request,
                 return;
             case Fault::NoAnswer:
                 return;
+            case Fault::EndlessHeaderLines:
+            case Fault::EndlessHeader:
+            case Fault::EndlessChunks:
+            case Fault::EndlessContinue:
+                streamEndless(socket, fault.kind, fault.streamPauseMs);
+                return;
         }
+        noteAnswered(*connection);
         socket->disconnectFromHost();
     };
     if (fault.delayMs > 0) {

@@ -32,16 +32,27 @@ struct Fault {
         Garbage,             // send `garbageBytes` bytes that are no HTTP at all, then close
         GarbageBody,         // a 200 head, then `garbageBytes` bytes of garbage as its body
         NoAnswer,            // keep the connection open and never answer
+        // Answers that never end, until the client closes the connection:
+        EndlessHeaderLines,  // a 200 status line, then header lines without end
+        EndlessHeader,       // a 200 status line, then one header line without end
+        EndlessChunks,       // a chunked 200 answer of 1-byte chunks without end
+        EndlessContinue,     // "100 Continue" interim answers without end
     };
     Kind kind = None;
     int status = 500;
     qint64 garbageBytes = 10 * 1024 * 1024;
     int delayMs = 0;  // wait this long before answering (or misbehaving)
+    // Endless answers: 0 sends as fast as the connection takes it, else one
+    // piece (a header line, a chunk, an interim answer) every so many ms.
+    int streamPauseMs = 0;
 };
 
 // One request as the emulator received it.
 struct RecordedRequest : WireRequest {
     qint64 receivedNs = 0;  // steady clock, when the request had arrived in full
+    // Earlier requests whose answer had not been sent in full (or whose
+    // connection had not closed) when this one arrived.
+    int earlierUnanswered = 0;
 };
 
 // An answer given to every request instead of the device's own.
@@ -96,15 +107,18 @@ private:
     struct Connection;
 
     void acceptConnections();
-    void readFrom(QTcpSocket* socket, Connection& connection);
-    void respond(QTcpSocket* socket, const RecordedRequest& request, int parseFailure);
+    void readFrom(QTcpSocket* socket, const std::shared_ptr<Connection>& connection);
+    void respond(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const RecordedRequest& request,
+                 int parseFailure);
     void answerNormally(QTcpSocket* socket, const RecordedRequest& request, bool cutShort);
+    void noteAnswered(Connection& connection);
 
     std::unique_ptr<Device> m_device;
     QTcpServer* m_server;
     QString m_errorString;
-    mutable QMutex m_mutex;  // guards the three below
+    mutable QMutex m_mutex;  // guards the four below
     QList<RecordedRequest> m_requests;
+    int m_unanswered = 0;
     Fault m_fault;
     std::optional<CannedAnswer> m_canned;
 };

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "http_answer_reader.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 
 class QTcpSocket;
 
-// One discovery probe: an HTTP/1.1 GET on a connection of its own, with a
-// cap on the answer. Lighter than the general transport, so that a thousand
+// One discovery probe: an HTTP/1.1 GET on a connection of its own, its
+// answer bounded while it arrives as every answer is, the body to
+// `maxAnswerBytes`. Lighter than the general transport, so that a thousand
 // can be in flight at once; its owner keeps the deadlines of all of them and
 // calls expire() when one has passed. The answer counts only with a status
 // from 200 to 299. `finished` is emitted once, never from within start().
@@ -24,7 +27,7 @@ public:
     void expire() { finish(false); }
     bool succeeded() const { return m_succeeded; }
     // The answer's body, valid once finished with success.
-    const QByteArray& body() const { return m_body; }
+    QByteArray body() const { return m_succeeded ? m_reader.body() : QByteArray(); }
 
     // The request a probe sends: GET `target` with the headers every request
     // of this program carries, the connection closed after the answer.
@@ -34,22 +37,15 @@ Q_SIGNALS:
     void finished(TDiscoveryProbe* probe);
 
 private:
-    enum class Parse { NeedMore, Complete, Broken };
-    Parse parse(bool connectionClosed);
+    void readAnswer();
+    void peerClosed();
     void finish(bool success);
 
     QHostAddress m_address;
     quint16 m_port;
     QByteArray m_request;
-    qint64 m_maxBytes;
     QTcpSocket* m_socket;
-    QByteArray m_received;
-    QByteArray m_body;
+    THttpAnswerReader m_reader;
     bool m_succeeded = false;
     bool m_done = false;
-    bool m_starting = false;
 };
-
-// Decodes a chunked body; false while it is incomplete or when it is broken
-// (`broken` tells which).
-bool decodeChunked(const QByteArray& encoded, QByteArray& decoded, bool& broken);
