@@ -9,7 +9,9 @@
 //    emulated player: how long the status push's timer holds the main thread
 //    (where the check ran), and key presses at set times, each posted to the
 //    main thread from another thread as the desktop's input arrives, from
-//    that time to its request line at the player.
+//    that time to its handling there (presses handled together, after the
+//    main thread was held up, go out as one request: the request count says
+//    how many).
 // The run makes a PID namespace of its own where it can (run it as root, in
 // a network namespace: `unshare -n sh -c 'ip link set lo up && exec "$@"' sh
 // build/bench/companion_check/bench_companion_check`), so that "few" means
@@ -19,6 +21,7 @@
 
 #include "bench_clock.h"
 #include "bench_settings.h"
+#include "dune_device.h"
 #include "event_loop.h"
 #include "main_control.h"
 #include "pad_button.h"
@@ -27,7 +30,6 @@
 #include "program_run.h"
 #include "status_push.h"
 #include "threaded_emulator.h"
-#include "dune_device.h"
 #include "transport.h"
 #include "win_restorer.h"
 
@@ -40,7 +42,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -124,7 +125,9 @@ struct Figures {
     double idleCpuPercent = -1;
     int idlePolls = 0;
     std::vector<double> checkMs;  // the push timer's hold on the main thread
-    std::vector<double> pressMs;  // set time of a press to its request line
+    std::vector<double> pressMs;  // set time of a press to its handling on the main thread
+    int presses = 0;
+    int requests = 0;  // presses handled together go out as one request
 };
 
 // The built qarn polls a playing emulated player for `seconds`.
@@ -197,31 +200,32 @@ bool measureWindow(Figures& figures) {
         at += qint64(60 + (i * 37) % 71) * 1'000'000;
     }
     const int before = playRequests(*player);
-    std::thread presser([&window, &setTimes]() {
+    std::vector<qint64> handled;
+    handled.reserve(setTimes.size());
+    std::thread presser([&window, &setTimes, &handled]() {
         for (const qint64 time : setTimes) {
             std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<qint64>(0, time - steadyNs())));
             QMetaObject::invokeMethod(
-                &window, [&window]() { QTest::keyClick(&window, Qt::Key_P); }, Qt::QueuedConnection);
+                &window,
+                [&window, &handled]() {
+                    handled.push_back(steadyNs());
+                    QTest::keyClick(&window, Qt::Key_P);
+                },
+                Qt::QueuedConnection);
         }
     });
-    const bool arrived = waitFor([&]() { return playRequests(*player) - before >= int(setTimes.size()); },
-                                 int((at - first) / 1'000'000) + 30000);
+    waitFor([&]() { return handled.size() == setTimes.size(); }, int((at - first) / 1'000'000) + 30000);
     presser.join();
     waitFor([&]() { return pendingRequestCount() == 0 && !play->isHeldDown(); }, 10000);
-    if (!arrived) {
-        std::fprintf(stderr, "bench_companion_check: not every press reached the player\n");
+    if (handled.size() != setTimes.size()) {
+        std::fprintf(stderr, "bench_companion_check: not every press was handled\n");
         return false;
     }
-    std::vector<qint64> arrivals;
-    for (const emulator::RecordedRequest& request : player->requests()) {
-        if (isPlay(request)) {
-            arrivals.push_back(request.receivedNs);
-        }
-    }
-    arrivals.erase(arrivals.begin(), arrivals.begin() + before);
     for (int i = kWarmUpPresses; i < int(setTimes.size()); ++i) {
-        figures.pressMs.push_back(double(arrivals[size_t(i)] - setTimes[size_t(i)]) / 1e6);
+        figures.pressMs.push_back(double(handled[size_t(i)] - setTimes[size_t(i)]) / 1e6);
     }
+    figures.presses = int(setTimes.size());
+    figures.requests = playRequests(*player) - before;
     window.close();
     return true;
 }
@@ -268,12 +272,14 @@ int main(int argc, char** argv) {
                 percentile(many.checkMs, 0.5));
     std::printf("%-48s %14.2f %14.2f\n", "push timer on the main thread: max ms", percentile(few.checkMs, 1.0),
                 percentile(many.checkMs, 1.0));
-    std::printf("%-48s %14.2f %14.2f\n", "key press to request line: median ms", percentile(few.pressMs, 0.5),
+    std::printf("%-48s %14.2f %14.2f\n", "key press to its handling: median ms", percentile(few.pressMs, 0.5),
                 percentile(many.pressMs, 0.5));
-    std::printf("%-48s %14.2f %14.2f\n", "key press to request line: p99 ms", percentile(few.pressMs, 0.99),
+    std::printf("%-48s %14.2f %14.2f\n", "key press to its handling: p99 ms", percentile(few.pressMs, 0.99),
                 percentile(many.pressMs, 0.99));
-    std::printf("%-48s %14.2f %14.2f\n", "key press to request line: max ms", percentile(few.pressMs, 1.0),
+    std::printf("%-48s %14.2f %14.2f\n", "key press to its handling: max ms", percentile(few.pressMs, 1.0),
                 percentile(many.pressMs, 1.0));
+    std::printf("%-48s %8d / %-5d %8d / %-5d\n", "play requests / presses", few.requests, few.presses,
+                many.requests, many.presses);
 
     WinRestorer.reset();
     return 0;
