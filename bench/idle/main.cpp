@@ -4,18 +4,15 @@
 // with its own settings file; the emulator is the player-emulator program.
 
 #include "event_loop.h"
+#include "program_run.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,14 +26,7 @@ struct Sample {
 
 Sample sample(qint64 pid) {
     Sample s;
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        // Fields after the command name, which is in parentheses.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        const double ticks = double(sysconf(_SC_CLK_TCK));
-        s.cpuSeconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
-    }
+    s.cpuSeconds = cpuSecondsOf(pid);
     QFile status(u"/proc/%1/status"_s.arg(pid));
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
@@ -58,43 +48,15 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
 
     QProcess emulator;
-    emulator.start(QStringLiteral(EMULATOR_EXE), {u"--family"_s, u"dune"_s, u"--listen"_s, u"127.0.0.1:0"_s,
-                                                  u"--play"_s, u"smb://nas/Movies/Film.mkv"_s});
-    QString address;
-    QByteArray errors;
-    QElapsedTimer waiting;
-    waiting.start();
-    while (address.isEmpty() && waiting.elapsed() < 10000 && emulator.state() != QProcess::NotRunning) {
-        emulator.waitForReadyRead(100);
-        errors += emulator.readAllStandardError();
-        const QRegularExpressionMatch match =
-            QRegularExpression(u"listening on (127\\.0\\.0\\.1:\\d+)"_s).match(QString::fromUtf8(errors));
-        address = match.captured(1);
-    }
+    const QString address = startEmulatorProcess(emulator, {u"--play"_s, u"smb://nas/Movies/Film.mkv"_s});
     if (address.isEmpty()) {
-        std::fprintf(stderr, "bench_idle: the emulator did not start: %s\n", errors.constData());
         return 1;
     }
 
     // The settings file lives beside the executable.
     QTemporaryDir dir;
-    const QString exe = dir.filePath(u"qarn"_s);
-    QFile::copy(QStringLiteral(QARN_EXE), exe);
-    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
-    QFile ini(dir.filePath(u"qarn.ini"_s));
-    ini.open(QIODevice::WriteOnly);
-    const QString entry = u"Dune HD Pro 4K II ["_s + address + u']';
-    ini.write((u"[Players]\nPlayers="_s + entry + u"|\nActive_Player="_s + entry + u'\n').toUtf8());
-    ini.close();
-
     QProcess qarn;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    qarn.setProcessEnvironment(environment);
-    qarn.setProcessChannelMode(QProcess::ForwardedChannels);
-    qarn.start(exe, {});
-    if (!qarn.waitForStarted()) {
-        std::fprintf(stderr, "bench_idle: qarn did not start\n");
+    if (!startProgramCopy(qarn, dir, u"Dune HD Pro 4K II ["_s + address + u']')) {
         return 1;
     }
     const qint64 pid = qarn.processId();

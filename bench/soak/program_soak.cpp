@@ -190,7 +190,9 @@ int runProgramSoak(const ProgramSoakOptions& options) {
 
     QProcess dadid;
     dadid.setProcessEnvironment(env);
-    dadid.start(options.dadid, {u"--listen"_s, u"127.0.0.1:"_s + QString::number(kCompanionPort)});
+    // Every push is counted, also one like the push before.
+    dadid.start(options.dadid,
+                {u"--every-push"_s, u"--listen"_s, u"127.0.0.1:"_s + QString::number(kCompanionPort)});
     QByteArray dadidErr;
     if (!dadid.waitForStarted(5000) || !waitForText(dadid, "listening on", 10000, &dadidErr)) {
         fail("the companion stand-in did not start (is port 3220 free?)");

@@ -172,15 +172,20 @@ QString asciiUpper(QString text) {
 
 }  // namespace
 
-bool Is_Process_Running(const QString& name) {
-    const QString wanted = asciiUpper(name);
+bool Is_Process_Running(const QString& name) { return Is_Process_Running(QStringList{name}); }
+
+bool Is_Process_Running(const QStringList& names) {
+    QStringList wanted;
+    for (const QString& name : names) {
+        wanted << asciiUpper(name);
+    }
     const QList<QStringList> processes = platform::processTable().snapshot();
-    for (const QStringList& names : processes) {
-        for (const QString& text : names) {
+    for (const QStringList& processNames : processes) {
+        for (const QString& text : processNames) {
             const QString upper = asciiUpper(text);
             const qsizetype cut =
                 std::max({upper.lastIndexOf(u'\\'), upper.lastIndexOf(u'/'), upper.lastIndexOf(u':')});
-            if (upper.sliced(cut + 1) == wanted || upper == wanted) {
+            if (wanted.contains(upper.sliced(cut + 1)) || wanted.contains(upper)) {
                 return true;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 class QObject;
@@ -56,3 +57,5 @@ void Str_To_Switch(QObject* control, const QString& text, int mode);
 // Whether a process runs whose executable file name is `name`, compared
 // without regard to the case of the ASCII letters.
 bool Is_Process_Running(const QString& name);
+// The same for several names at once, from one look at the process table.
+bool Is_Process_Running(const QStringList& names);

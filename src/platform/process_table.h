@@ -7,9 +7,19 @@
 namespace platform {
 
 // The running processes, each described by the names it is known by
-// (short command name, executable path, first command-line word).
+// (short command name first, then executable path, first command-line word).
+//
+// Reading every process's names costs several system calls each, so the
+// system's table keeps what it read: each snapshot lists the processes, reads
+// the names of those new since the last snapshot, reads once more those that
+// were new in the last one (a program just started may still be replacing
+// itself), and re-reads a share of the others in turn, so that a process that
+// replaced its program in place is seen within `kRereadAllSnapshots`
+// snapshots. Snapshots may be taken on any thread.
 class ProcessTable {
 public:
+    static constexpr int kRereadAllSnapshots = 12;
+
     virtual ~ProcessTable() = default;
     virtual QList<QStringList> snapshot() const = 0;
 };

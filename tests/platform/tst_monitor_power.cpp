@@ -1,10 +1,33 @@
 #include "monitor_power.h"
+#include "xset_dpms.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 using platform::MonitorPowerChain;
+
+namespace {
+
+// Sets an environment variable (a null value removes it) until it goes.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+}  // namespace
 
 class TestMonitorPower : public QObject {
     Q_OBJECT
@@ -73,6 +96,60 @@ private Q_SLOTS:
         chain->switchOff([&reported](const QString& name) { reported = name; });
         chain.reset();
         QTRY_COMPARE(reported, u"next"_s);
+    }
+
+    // xset claims the display only where `xset q` shows DPMS: without it,
+    // "dpms force off" does nothing and still ends without error. A stand-in
+    // xset on the path notes its calls and prints the server's answer.
+    void xsetOnlyWithDpms_data() {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<int>("queryExit");
+        QTest::addColumn<bool>("acted");
+        QTest::addColumn<QStringList>("calls");
+        const QByteArray head = "Screen Saver:\n  prefer blanking:  yes    allow exposures:  yes\nDPMS (Energy Star):\n";
+        const QStringList both{u"q"_s, u"dpms force off"_s};
+        QTest::newRow("DPMS on") << head + "  Standby: 600    Suspend: 600    Off: 600\n  DPMS is Enabled\n"
+                                              "  Monitor is On\n"
+                                 << 0 << true << both;
+        QTest::newRow("DPMS off") << head + "  Standby: 600    Suspend: 600    Off: 600\n  DPMS is Disabled\n" << 0
+                                  << true << both;
+        QTest::newRow("no extension") << head + "  Server does not have the DPMS Extension\n" << 0 << false
+                                      << QStringList{u"q"_s};
+        QTest::newRow("display not capable") << head + "  Display is not capable of DPMS\n" << 0 << false
+                                             << QStringList{u"q"_s};
+        QTest::newRow("no display") << QByteArray("xset:  unable to open display \":9\"\n") << 1 << false
+                                    << QStringList{u"q"_s};
+    }
+    void xsetOnlyWithDpms() {
+        QFETCH(QByteArray, query);
+        QFETCH(int, queryExit);
+        QFETCH(bool, acted);
+        QFETCH(QStringList, calls);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString log = dir.filePath(u"calls"_s);
+        QFile answer(dir.filePath(u"query"_s));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write(query);
+        answer.close();
+        QFile xset(dir.filePath(u"xset"_s));
+        QVERIFY(xset.open(QIODevice::WriteOnly));
+        xset.write(QStringLiteral("#!/bin/sh\necho \"$*\" >>'%1'\n[ \"$1\" = q ] || exit 0\ncat '%2'\nexit %3\n")
+                       .arg(log, answer.fileName())
+                       .arg(queryExit)
+                       .toUtf8());
+        xset.close();
+        xset.setPermissions(xset.permissions() | QFile::ExeOwner);
+        const ScopedEnv path("PATH", dir.path().toUtf8() + ':' + qgetenv("PATH"));
+        const ScopedEnv display("DISPLAY", ":9");
+        const ScopedEnv wayland("WAYLAND_DISPLAY", {});
+        QList<bool> results;
+        platform::switchOffByXset([&results](bool done) { results << done; });
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(results.first(), acted);
+        QFile called(log);
+        QVERIFY(called.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(called.readAll()).split(u'\n', Qt::SkipEmptyParts), calls);
     }
 
     // With no ways at all the report says that none could.

@@ -181,6 +181,18 @@ private Q_SLOTS:
         QCOMPARE(lines.value(0), u"App: QARN VIXU [1.2.3.4]"_s);
         QCOMPARE(lines.value(1), u"My IP: 127.0.0.1"_s);
         QCOMPARE(lines.value(2), u"User Name: someone"_s);
+        // The how-to lines speak of this program as it is installed and run.
+        QCOMPARE(lines.value(4), u"These control programs (QARN for Linux, DADID) for media players"_s);
+        const qsizetype install = lines.indexOf(u"[Install the program]"_s);
+        QVERIFY(install > 0);
+        QCOMPARE(lines.mid(install + 1, 3),
+                 (QStringList{u"  1. Get the QARN source folder;"_s,
+                              u"  2. Run scripts/run in it: it installs what is missing, builds and starts qarn;"_s,
+                              u"  3. Later, start build/src/app/qarn directly (or scripts/run again)."_s}));
+        const QString text = lines.join(u'\n');
+        for (const QString& word : {u"Windows"_s, u".exe"_s, u"Explorer"_s, u"Download"_s, u"Extract"_s}) {
+            QVERIFY2(!text.contains(word), qPrintable(word));
+        }
         QCOMPARE(headings(lines),
                  (QStringList{u"KEYBOARD:"_s, u"PLAY:"_s, u"SERVICE:"_s, u"MOVE:"_s, u"CONTROL:"_s, u"SERVICE:"_s,
                               u"CONTROL:"_s, u"NUMBER:"_s, u"PLAYERS:"_s, u"SETUP:"_s, u"TEXT:"_s, u"SOUND:"_s}
@@ -276,8 +288,19 @@ private Q_SLOTS:
         QVERIFY(memoLines().size() > 100);
     }
 
-    // The five links go to the opener, in their order; none opens a browser here.
+    // The five links go to the opener, in their order; none opens a browser
+    // here. The README is the one beside the program, or, for a copy of the
+    // program without one (as the demo starts), the source folder's.
+    void linksOpenTheirPages_data() {
+        QTest::addColumn<bool>("readmeBeside");
+        QTest::newRow("README beside the program") << true;
+        QTest::newRow("a copy of the program alone") << false;
+    }
     void linksOpenTheirPages() {
+        QFETCH(bool, readmeBeside);
+        if (readmeBeside) {
+            fixture::writeFile(m_home->path(u"README.md"_s), "# QARN\n");
+        }
         start();
         QList<QUrl> opened;
         m_window->about()->setUrlOpener([&opened](const QUrl& url) {
@@ -290,7 +313,8 @@ private Q_SLOTS:
         }
         QCOMPARE(opened.size(), 5);
         QVERIFY(opened[0].isLocalFile());
-        QCOMPARE(opened[0].toLocalFile(), m_home->path(u"README.md"_s));
+        QCOMPARE(opened[0].toLocalFile(), readmeBeside ? m_home->path(u"README.md"_s) : QStringLiteral(SOURCE_README));
+        QVERIFY(QFileInfo::exists(opened[0].toLocalFile()));
         for (int i = 1; i < 5; ++i) {
             QCOMPARE(opened[i].scheme(), u"https"_s);
         }

@@ -1,6 +1,8 @@
 // DADID: stands in for the companion program. Listens on a loopback address
-// (port 3220 unless told otherwise), prints every status push it receives
-// decoded, one element a line, and answers each request "200 OK".
+// (port 3220 unless told otherwise), prints each status push it receives
+// decoded, one element a line, when it differs from the push before (the
+// pushes come after every player answer, mostly alike), and answers each
+// request "200 OK".
 
 #include "http_wire.h"
 
@@ -27,7 +29,15 @@ namespace {
 // The body as text: percent escapes undone (as UTF-8), a "+" left alone.
 QString decodeBody(const QByteArray& body) { return QUrl::fromPercentEncoding(body); }
 
-void printPush(const emulator::WireRequest& request) {
+// What is printed: `last` holds the push printed last; null prints every push.
+void printPush(const emulator::WireRequest& request, QByteArray* last) {
+    if (last != nullptr) {
+        const QByteArray push = request.requestLine + '\n' + request.body;
+        if (push == *last) {
+            return;
+        }
+        *last = push;
+    }
     std::printf("DADID: %s\n", request.requestLine.constData());
     const QString text = decodeBody(request.body);
     static const QRegularExpression element(u"<([^<>/]+)>(.*?)</\\1>"_s,
@@ -43,15 +53,15 @@ void printPush(const emulator::WireRequest& request) {
     std::fflush(stdout);
 }
 
-void serve(QTcpSocket* socket) {
+void serve(QTcpSocket* socket, QByteArray* lastPush) {
     auto parser = std::make_shared<emulator::RequestParser>();
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, parser]() {
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, parser, lastPush]() {
         const emulator::RequestParser::State state = parser->feed(socket->readAll());
         if (state == emulator::RequestParser::State::NeedMore) {
             return;
         }
         if (state == emulator::RequestParser::State::Done) {
-            printPush(parser->request());
+            printPush(parser->request(), lastPush);
             socket->write(emulator::httpAnswer(200, "text/plain; charset=utf-8", "Ok"));
         } else {
             socket->write(emulator::httpAnswer(parser->failureStatus(), "text/plain; charset=utf-8", "Bad request"));
@@ -68,8 +78,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(u"DADID"_s);
 
     QCommandLineParser options;
-    options.setApplicationDescription(u"Stands in for the companion program: prints each status push it receives."_s);
+    options.setApplicationDescription(
+        u"Stands in for the companion program: prints each status push it receives that differs from the one before."_s);
     options.addHelpOption();
+    options.addOption({u"every-push"_s, u"Print every push, also one like the push before."_s});
     options.addOption({u"listen"_s, u"Loopback address and port (default 127.0.0.1:3220)."_s, u"address:port"_s,
                        u"127.0.0.1:3220"_s});
     options.process(app);
@@ -86,13 +98,15 @@ int main(int argc, char** argv) {
         fail(u"listens on a loopback address only, not "_s + address.toString());
     }
 
+    QByteArray lastPush;  // outlives the connections
+    QByteArray* const last = options.isSet(u"every-push"_s) ? nullptr : &lastPush;
     QTcpServer server;
     if (!server.listen(address, quint16(port))) {
         fail(u"cannot listen on "_s + listen + u": "_s + server.errorString());
     }
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server]() {
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, last]() {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
-            serve(socket);
+            serve(socket, last);
         }
     });
     std::fprintf(stderr, "DADID: listening on %s:%u\n", qUtf8Printable(server.serverAddress().toString()),

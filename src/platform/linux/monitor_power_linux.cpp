@@ -1,18 +1,18 @@
 // Three ways to switch the display off, tried in this order: the X server's
-// power saving (xset), GNOME's display settings and KDE's power management,
-// both asked over the session bus. xset is skipped under Wayland, where it
-// only reaches the compatibility server and leaves the display on.
+// power saving (xset, where the server has it), GNOME's display settings and
+// KDE's power management, both asked over the session bus. xset is skipped
+// under Wayland, where it only reaches the compatibility server and leaves
+// the display on.
 
 #include "monitor_power.h"
 
 #include "provider.h"
+#include "xset_dpms.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -21,27 +21,6 @@ namespace platform {
 namespace {
 
 using Done = std::function<void(bool)>;
-
-void runXset(Done done) {
-    const QString xset = QStandardPaths::findExecutable(u"xset"_s);
-    if (xset.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        done(false);
-        return;
-    }
-    auto* process = new QProcess;
-    auto finish = std::make_shared<Done>(std::move(done));
-    QObject::connect(process, &QProcess::finished, process, [process, finish](int code, QProcess::ExitStatus status) {
-        process->deleteLater();
-        (*finish)(status == QProcess::NormalExit && code == 0);
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, finish](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            process->deleteLater();
-            (*finish)(false);
-        }
-    });
-    process->start(xset, {u"dpms"_s, u"force"_s, u"off"_s});
-}
 
 // Sends `message` on the session bus; acted when the desktop answered
 // without an error.
@@ -80,7 +59,7 @@ void askKde(Done done) {
 template <>
 std::unique_ptr<MonitorPower> makeNative<MonitorPower>() {
     return std::make_unique<MonitorPowerChain>(std::vector<MonitorPowerChain::Way>{
-        {u"xset"_s, runXset},
+        {u"xset"_s, switchOffByXset},
         {u"GNOME display settings"_s, askGnome},
         {u"KDE power management"_s, askKde},
     });

@@ -2,59 +2,148 @@
 
 #include "provider.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QMutex>
 
-using namespace Qt::StringLiterals;
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
 
 namespace platform {
 namespace {
 
-QString readFirstLine(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+constexpr std::size_t kPathSize = 64;
+constexpr std::size_t kNameSize = 4096;
+
+// Plain system calls: this runs for hundreds of processes per snapshot.
+QByteArray readProcFile(int pid, const char* file, std::size_t limit) {
+    char path[kPathSize];
+    std::snprintf(path, sizeof path, "/proc/%d/%s", pid, file);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return {};
     }
-    return QString::fromLocal8Bit(file.readLine()).trimmed();
+    char buffer[kNameSize];
+    const ssize_t got = ::read(fd, buffer, std::min(limit, sizeof buffer));
+    ::close(fd);
+    return got > 0 ? QByteArray(buffer, got) : QByteArray();
 }
 
-// Reads /proc: a Windows program run through a compatibility layer shows its
-// ".exe" name in the command line rather than in the short command name.
+QString shortName(int pid) { return QString::fromLocal8Bit(readProcFile(pid, "comm", 64).trimmed()); }
+
+QString executable(int pid) {
+    char path[kPathSize];
+    std::snprintf(path, sizeof path, "/proc/%d/exe", pid);
+    char target[kNameSize];
+    const ssize_t got = ::readlink(path, target, sizeof target);
+    return got > 0 ? QString::fromLocal8Bit(target, got) : QString();
+}
+
+// A Windows program run through a compatibility layer shows its ".exe" name
+// in the command line rather than in the short command name.
+QString firstWord(int pid) {
+    const QByteArray line = readProcFile(pid, "cmdline", kNameSize);
+    const qsizetype end = line.indexOf('\0');
+    return QString::fromLocal8Bit(end < 0 ? line : line.first(end));
+}
+
+struct Process {
+    ino_t inode = 0;  // a reused process number comes with another directory
+    unsigned seen = 0;
+    bool readAgain = false;  // new in the last snapshot
+    QString comm;
+    QString exe;
+    QString argv0;
+
+    // False when the process is gone.
+    bool read(int pid) {
+        comm = shortName(pid);
+        if (comm.isEmpty()) {
+            return false;
+        }
+        exe = executable(pid);
+        argv0 = firstWord(pid);
+        return true;
+    }
+    // The short name tells whether the program changed.
+    bool reread(int pid) {
+        const QString now = shortName(pid);
+        if (now.isEmpty()) {
+            return false;
+        }
+        if (now != comm) {
+            return read(pid);
+        }
+        return true;
+    }
+    QStringList names() const {
+        QStringList list{comm};
+        for (const QString& name : {exe, argv0}) {
+            if (!name.isEmpty()) {
+                list << name;
+            }
+        }
+        return list;
+    }
+};
+
 class ProcFsTable final : public ProcessTable {
 public:
     QList<QStringList> snapshot() const override {
-        QList<QStringList> result;
-        const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& pid : pids) {
-            bool isPid = false;
-            pid.toInt(&isPid);
-            if (!isPid) {
-                continue;
-            }
-            const QString base = u"/proc/"_s + pid;
-            QStringList names;
-            const QString comm = readFirstLine(base + u"/comm"_s);
-            if (!comm.isEmpty()) {
-                names << comm;
-            }
-            const QString exe = QFileInfo(base + u"/exe"_s).symLinkTarget();
-            if (!exe.isEmpty()) {
-                names << exe;
-            }
-            QFile cmdline(base + u"/cmdline"_s);
-            if (cmdline.open(QIODevice::ReadOnly)) {
-                const QByteArray argv0 = cmdline.read(4096).split('\0').value(0);
-                if (!argv0.isEmpty()) {
-                    names << QString::fromLocal8Bit(argv0);
+        QMutexLocker lock(&m_mutex);
+        ++m_snapshot;
+        std::vector<int> fresh;
+        if (DIR* dir = ::opendir("/proc")) {
+            while (const dirent* entry = ::readdir(dir)) {
+                char* end = nullptr;
+                const long pid = std::strtol(entry->d_name, &end, 10);
+                if (*end != '\0' || pid <= 0) {
+                    continue;
                 }
+                const auto [at, added] = m_known.try_emplace(int(pid));
+                Process& process = at->second;
+                if (added || process.inode != entry->d_ino) {
+                    process = Process{};
+                    process.inode = entry->d_ino;
+                    fresh.push_back(int(pid));
+                } else if (process.readAgain || (unsigned(pid) + m_snapshot) % kRereadAllSnapshots == 0) {
+                    // Every known process once in kRereadAllSnapshots snapshots.
+                    process.readAgain = false;
+                    if (!process.reread(int(pid))) {
+                        continue;
+                    }
+                }
+                process.seen = m_snapshot;
             }
-            if (!names.isEmpty()) {
-                result << names;
+            ::closedir(dir);
+        }
+        std::erase_if(m_known, [this](const auto& item) { return item.second.seen != m_snapshot; });
+        for (const int pid : fresh) {
+            Process& process = m_known[pid];
+            if (process.read(pid)) {
+                process.readAgain = true;
+            } else {
+                m_known.erase(pid);
             }
+        }
+
+        QList<QStringList> result;
+        result.reserve(qsizetype(m_known.size()));
+        for (const auto& [pid, process] : m_known) {
+            result << process.names();
         }
         return result;
     }
+
+private:
+    mutable QMutex m_mutex;
+    mutable std::map<int, Process> m_known;
+    mutable unsigned m_snapshot = 0;
 };
 
 }  // namespace

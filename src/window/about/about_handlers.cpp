@@ -64,10 +64,13 @@ TAboutHandlers::TAboutHandlers(QWidget* window, AboutPanel* panel, LinkBar* link
 }
 
 QStringList TAboutHandlers::siteAddresses() {
-    // The program's own README sits beside the executable (the build puts it
-    // there); the players' makers' support pages follow.
+    // The program's own README: beside the executable (the build puts it
+    // there), else the one in the source folder it was built from, for a copy
+    // of the program started elsewhere (the demo starts one). The players'
+    // makers' support pages follow.
     const QString exe = platform::systemInfo().executablePath();
-    const QString readme = QDir(QFileInfo(exe).absolutePath()).filePath(u"README.md"_s);
+    const QString beside = QDir(QFileInfo(exe).absolutePath()).filePath(u"README.md"_s);
+    const QString readme = QFileInfo::exists(beside) ? beside : QStringLiteral(QARN_SOURCE_README);
     return {QUrl::fromLocalFile(readme).toString(), u"https://dune-hd.com/support/"_s,
             u"https://dune-hd.com/firmware/"_s, u"https://www.zidoo.tv/Support/"_s,
             u"https://zappiti.uservoice.com/knowledgebase"_s};

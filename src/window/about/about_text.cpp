@@ -165,10 +165,11 @@ QStringList About_Lines(const TAboutFacts& facts, const QList<QAction*>& actions
     QStringList out;
     out << u"App: "_s + facts.caption + u" ["_s + facts.version + u']' << u"My IP: "_s + facts.ipLocal
         << u"User Name: "_s + facts.userName << QString();
-    out << u"These control Windows-64 programs (QARN, DADID) for media players"_s
+    out << u"These control programs (QARN for Linux, DADID) for media players"_s
         << u" DUNE HD, ZAPPITI, ZIDDO (media remote control, media library)."_s << QString();
-    out << u"[Install programs]"_s << u"  1. Download the archive;"_s << u"  2. Create an QARN folder;"_s
-        << u"  3. Extract the files to the QARN folder."_s << QString();
+    out << u"[Install the program]"_s << u"  1. Get the QARN source folder;"_s
+        << u"  2. Run scripts/run in it: it installs what is missing, builds and starts qarn;"_s
+        << u"  3. Later, start build/src/app/qarn directly (or scripts/run again)."_s << QString();
     out << u"[First run]"_s << u"  1. Run qarn;"_s
         << u"  2. Add media players ([Settings] tab -> Button [+] to the right of the \"Players\" field)."_s
         << QString();

@@ -20,6 +20,7 @@ struct TWindowTimings {
     int keyPressOffMs = 150;  // T_KeyPressOff: a press burst ends
     int keyPressOnMs = 150;   // T_KeyPressOn: a joystick command waits
     int checkBoxMs = 100;     // T_Check_Box: a failed switch turns back
+    int companionMs = 5000;   // whether the companion runs is asked again after this (read at each push)
 };
 
 const TWindowTimings& windowTimings();

@@ -1,5 +1,6 @@
 #include "status_push.h"
 
+#include "companion_check.h"
 #include "helpers.h"
 #include "key_value.h"
 #include "main_settings.h"
@@ -15,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-bool Is_Companion_Running() { return Is_Process_Running(u"DADID.exe"_s) || Is_Process_Running(u"DADID"_s); }
+bool Is_Companion_Running() { return Is_Process_Running(QStringList{u"DADID.exe"_s, u"DADID"_s}); }
 
 QString Status_Push_Body(const TSettings& settings, const T_Main_Settings& state) {
     return Make_Tag(u"STATUS_QARN"_s, u"action"_s) + Make_Tag(state.s_File_Url, u"path"_s) +
@@ -25,7 +26,8 @@ QString Status_Push_Body(const TSettings& settings, const T_Main_Settings& state
            Make_Tag(settings.s_ActiveStyle, u"style"_s);
 }
 
-TStatusPush::TStatusPush(QObject* parent) : QObject(parent), T_Responce(new QTimer(this)) {
+TStatusPush::TStatusPush(QObject* parent)
+    : QObject(parent), T_Responce(new QTimer(this)), m_companion(new CompanionCheck(this)) {
     T_Responce->setObjectName(u"T_Responce"_s);
     T_Responce->setInterval(windowTimings().responceMs);
     T_Responce->setSingleShot(true);
@@ -34,15 +36,23 @@ TStatusPush::TStatusPush(QObject* parent) : QObject(parent), T_Responce(new QTim
 
 void TStatusPush::restart() { Timer_Restart(T_Responce); }
 
-void TStatusPush::stop() { Timer_Off(T_Responce); }
+void TStatusPush::stop() {
+    Timer_Off(T_Responce);
+    m_companion->cancel();
+}
 
 void TStatusPush::T_ResponceTimer() {
     Set_Line(3813);
     Timer_Off(T_Responce);
     Set_Line(3816);
-    if (!Is_Companion_Running()) {
-        return;
-    }
+    m_companion->whenKnown([this](bool running) {
+        if (running) {
+            send();
+        }
+    });
+}
+
+void TStatusPush::send() {
     Set_Line(3820);
     Main_Settings.s_AnsiStr = Status_Push_Body(Settings, Main_Settings);
     Set_Line(3829);

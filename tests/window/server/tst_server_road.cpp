@@ -360,11 +360,19 @@ private Q_SLOTS:
     // Stop is still sent.
     void inactiveWindow() {
         start(duneEntry());
+        // Every Dune HD answer switches the keyboard actions on again, also
+        // while the window is inactive: no answer may come until the volume
+        // step is handled. Polls follow answers, so a poll asked after the
+        // silence means that every earlier answer has been handled.
+        silencePlayer();
+        const int asked = m_dune->requestCount();
+        QTRY_VERIFY_WITH_TIMEOUT(m_dune->requestCount() > asked, kWait);
         QWidget other;
         other.show();
         other.activateWindow();
         QTRY_VERIFY(!m_window->action(u"A_V_Up"_s)->isEnabled());
         exchange(port(), command(u"<action>VOLUME-UP</action>"_s));
+        m_dune->setFault({});
         exchange(port(), command(u"<action>STOP</action>"_s));
         QCOMPARE(requestsOnceQuiet(*m_dune, kStop, kWait), 1);
         QCOMPARE(requests(*m_dune, kVolumeUp), 0);
