@@ -34,6 +34,10 @@ public:
 
 QByteArray encoded(const QString& text) { return Url_Encode(text).toLatin1(); }
 
+QByteArray volumeCommand(const QString& value) {
+    return postText("TEXT", encoded(u"<action>VOLUME</action><VALUE>"_s + value + u"</VALUE>"_s));
+}
+
 QByteArray utf16WithBom(const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
@@ -154,10 +158,11 @@ private Q_SLOTS:
         for (int i = 0; i < 1000; ++i) {
             nested = u"<action>"_s + nested + u"</action>"_s;
         }
+        // The line is longer than the log keeps.
         QTest::newRow("1000 nested tags")
             << QByteArray("TEXT") << encoded(nested) << QStringList{}
-            << QStringList{u"CommandGet: Received: action ["_s + nested.sliced(8, nested.indexOf(u"</action>"_s) - 8) +
-                           u"] "_s};
+            << QStringList{Bound_Log_Line(u"CommandGet: Received: action ["_s +
+                                          nested.sliced(8, nested.indexOf(u"</action>"_s) - 8) + u"] "_s)};
     }
     void commands() {
         QFETCH(QByteArray, query);
@@ -319,6 +324,17 @@ private Q_SLOTS:
         silent.front()->socket.abort();
         QTRY_COMPARE(m_server->openConnections(), 2);
         stillServes();
+    }
+
+    // A long value is carried out whole but logged cut to the log's bound.
+    void longValueIsLoggedCut() {
+        const QString value(100000, u'9');
+        const auto client = exchange(port(), volumeCommand(value));
+        QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, QStringList{u"volume:"_s + value});
+        QCOMPARE(m_log.size(), 1);
+        QCOMPARE(m_log[0], u"CommandGet: Received: action [VOLUME] VALUE ["_s + QString(1024 - 45, u'9') +
+                               u"... (100047 characters)"_s);
     }
 
     // A port in use cannot be taken; the server says why.
