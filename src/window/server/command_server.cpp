@@ -87,6 +87,8 @@ quint16 TCommandServer::serverPort() const { return m_tcp.isNull() ? 0 : m_tcp->
 
 int TCommandServer::openConnections() const { return m_tcp.isNull() ? 0 : m_tcp->openConnections(); }
 
+TServerStats TCommandServer::stats() const { return m_tcp.isNull() ? TServerStats() : m_tcp->stats(); }
+
 void TCommandServer::startOnLocalAddress() {
     Main_Settings.s_Ip_Local = Get_Local_IP();
     if (start(Main_Settings.s_Ip_Local, serverLimits().port)) {

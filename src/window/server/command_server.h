@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guarded_tcp_server.h"
 #include "server_limits.h"
 
 #include <QHostAddress>
@@ -11,7 +12,6 @@ class IServerCommands;
 class QHttpServer;
 class QHttpServerRequest;
 class QTcpSocket;
-class TGuardedTcpServer;
 
 // The built-in HTTP server through which other programs drive the active
 // player: a query "TEXT..." with a body carries a command in tag elements,
@@ -34,6 +34,8 @@ public:
     quint16 serverPort() const;
     QString errorString() const { return m_error; }
     int openConnections() const;
+    // What the server's guards have seen since it started (zero when it is off).
+    TServerStats stats() const;
 
     // The work of the window's server timer: fetches the local address into
     // Main_Settings.s_Ip_Local and starts listening there, logging the

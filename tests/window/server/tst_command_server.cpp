@@ -14,6 +14,9 @@
 
 #include <QCoreApplication>
 #include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using serverfixture::exchange;
@@ -28,8 +31,14 @@ public:
     void playPath(const QString& path) override { calls << u"play:"_s + path; }
     void padCommand(const QString& actionName) override { calls << u"pad:"_s + actionName; }
     void executeAction(const QString& actionName) override { calls << u"execute:"_s + actionName; }
-    void setVolume(const QString& value) override { calls << u"volume:"_s + value; }
+    void setVolume(const QString& value) override {
+        calls << u"volume:"_s + value;
+        if (onVolume) {
+            onVolume();
+        }
+    }
     QStringList calls;
+    std::function<void()> onVolume;  // runs while the command is being served
 };
 
 QByteArray encoded(const QString& text) { return Url_Encode(text).toLatin1(); }
@@ -37,6 +46,27 @@ QByteArray encoded(const QString& text) { return Url_Encode(text).toLatin1(); }
 QByteArray volumeCommand(const QString& value) {
     return postText("TEXT", encoded(u"<action>VOLUME</action><VALUE>"_s + value + u"</VALUE>"_s));
 }
+
+// A client that sends the rest of its request one byte every 20 ms.
+class Trickler {
+public:
+    Trickler(RawClient& client, const QByteArray& rest) : m_client(client), m_rest(rest) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this]() {
+            if (m_sent < m_rest.size() && !m_client.closed) {
+                m_client.send(m_rest.mid(m_sent++, 1));
+            }
+        });
+        m_timer.start();
+    }
+    bool allSent() const { return m_sent == m_rest.size(); }
+
+private:
+    RawClient& m_client;
+    QByteArray m_rest;
+    qsizetype m_sent = 0;
+    QTimer m_timer;
+};
 
 QByteArray utf16WithBom(const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
@@ -71,6 +101,7 @@ private Q_SLOTS:
         Settings = TSettings();
         Settings.s_Show_Random = u"Off"_s;
         m_commands.calls.clear();
+        m_commands.onVolume = {};
         m_log.clear();
         Reset_Module_Count();  // the trace's repeat line stays out of the counts
         Set_Log_Sink([this](const QString& line) { m_log << line; });
@@ -235,6 +266,10 @@ private Q_SLOTS:
                              << QByteArray("501");
         QTest::newRow("DELETE") << QByteArray("DELETE /?TEXT HTTP/1.1\r\n\r\n") << QByteArray("501");
         QTest::newRow("HTTP/2.0") << QByteArray("GET /?CHROME HTTP/2.0\r\n\r\n") << QByteArray("505");
+        QTest::newRow("absolute form without host") << QByteArray("GET http:///?CHROME HTTP/1.1\r\n\r\n")
+                                                    << QByteArray("400");
+        QTest::newRow("other scheme") << QByteArray("GET ftp://127.0.0.1/?CHROME HTTP/1.1\r\n\r\n")
+                                      << QByteArray("400");
     }
     void refusals() {
         QFETCH(QByteArray, request);
@@ -297,6 +332,117 @@ private Q_SLOTS:
         QCOMPARE(m_commands.calls, expected);
     }
 
+    // A target in absolute form, as a client that speaks to a proxy sends
+    // it, is the same command.
+    void absoluteFormTarget_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("address and port") << QByteArray("http://127.0.0.1:3210/?TEXT");
+        QTest::newRow("scheme in capitals") << QByteArray("HTTP://qarn.local/?TEXT");
+        QTest::newRow("no path") << QByteArray("http://127.0.0.1:3210?TEXT");
+    }
+    void absoluteFormTarget() {
+        QFETCH(QByteArray, target);
+        const QByteArray body = encoded(u"<action>STOP</action>"_s);
+        const auto client = exchange(port(), "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, QStringList{u"pad:A_Stop"_s});
+    }
+
+    // Two commands on one connection, the first piece of bytes holding the
+    // first command and the start of the second: both are carried out.
+    void pipelinedCommandCutInTwo_data() {
+        QTest::addColumn<int>("cut");  // bytes of the second command in the first piece
+        const QByteArray second = volumeCommand(u"2"_s);
+        QTest::newRow("in the request line") << 8;
+        QTest::newRow("in a header") << int(second.indexOf("Host:") + 3);
+        QTest::newRow("in the body") << int(second.size() - 5);
+    }
+    void pipelinedCommandCutInTwo() {
+        QFETCH(int, cut);
+        const QByteArray second = volumeCommand(u"2"_s);
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send(volumeCommand(u"1"_s) + second.first(cut));
+        QTRY_COMPARE(client.statusLines().size(), 1);
+        client.send(second.sliced(cut));
+        QTRY_COMPARE(client.statusLines().size(), 2);
+        QCOMPARE(client.statusLines(), (QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 200 OK"}));
+        QCOMPARE(m_commands.calls, (QStringList{u"volume:1"_s, u"volume:2"_s}));
+        QVERIFY(!client.closed);
+    }
+
+    // Many commands written at once on one connection: each is carried out
+    // once and answered, in order. The guard looks at each byte a bounded
+    // number of times, and reads no more ahead of the request being served
+    // than one read.
+    void manyPipelinedCommands() {
+        TServerLimits limits = m_limits;
+        limits.readChunkBytes = 1024;
+        restart(limits);
+        constexpr int kCount = 500;
+        QByteArray all;
+        QStringList expected;
+        for (int i = 0; i < kCount; ++i) {
+            all += volumeCommand(QString::number(i));
+            expected << u"volume:"_s + QString::number(i);
+        }
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send(all);
+        QTRY_COMPARE_WITH_TIMEOUT(m_commands.calls.size(), kCount, 60000);
+        QTRY_COMPARE(client.statusLines().size(), kCount);
+        QCOMPARE(m_commands.calls, expected);
+        QCOMPARE(client.statusLines(), QList<QByteArray>(kCount, "HTTP/1.1 200 OK"));
+        const TServerStats stats = m_server->stats();
+        QVERIFY2(stats.bytesExamined <= 3 * all.size(),
+                 qPrintable(QString::number(stats.bytesExamined) + u" examined"_s));
+        QCOMPARE(stats.bytesReceived, all.size());
+        QVERIFY2(stats.mostWaiting <= 1 + limits.readChunkBytes / volumeCommand(u"0"_s).size(),
+                 qPrintable(QString::number(stats.mostWaiting) + u" waited"_s));
+    }
+
+    // A command followed on its connection by a request that is refused:
+    // the command is carried out and answered first, then the refusal.
+    void refusalAfterPipelinedCommand() {
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send(volumeCommand(u"1"_s) + "GET /?CHROME\r\n\r\n");
+        QTRY_VERIFY(client.closed);
+        QCOMPARE(client.statusLines(), (QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 400 Bad Request"}));
+        QCOMPARE(m_commands.calls, QStringList{u"volume:1"_s});
+    }
+
+    // A head or a body that trickles in is cut off once its time is up,
+    // however often a byte comes; the request has no effect.
+    void tricklingRequestIsCutOff_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("atOnce");  // bytes sent at once before the trickle
+        const QByteArray head = "GET /?CHROME HTTP/1.1\r\nX-Slow: " + QByteArray(1000, 'a') + "\r\n\r\n";
+        QTest::newRow("head") << head << 0;
+        const QByteArray body = encoded(u"<action>STOP</action>"_s) + QByteArray(1000, 'x');
+        const QByteArray command = postText("TEXT", body);
+        QTest::newRow("body") << command << int(command.size() - body.size());
+    }
+    void tricklingRequestIsCutOff() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, atOnce);
+        TServerLimits limits = m_limits;
+        limits.headTimeoutMs = 300;
+        limits.minBodyBytesPerSecond = 1000;
+        limits.idleTimeoutMs = 60000;
+        restart(limits);
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send(request.first(atOnce));
+        const Trickler trickler(client, request.sliced(atOnce));
+        QTRY_VERIFY_WITH_TIMEOUT(client.closed, 15000);
+        QVERIFY2(client.statusLine().startsWith("HTTP/1.1 408 "), client.statusLine().constData());
+        QVERIFY(!trickler.allSent());
+        QVERIFY(m_commands.calls.isEmpty());
+        stillServes();
+    }
+
     // Connections that send nothing are closed after the idle time-out.
     void idleConnectionsClose() {
         TServerLimits limits = m_limits;
@@ -308,21 +454,46 @@ private Q_SLOTS:
         QTRY_COMPARE(m_server->openConnections(), 0);
     }
 
-    // Beyond the bound, a connection gets 503 at once; a freed place serves again.
-    void boundedConnections() {
+    // With every place taken, the most stale connection (here the one whose
+    // head started first) gives way: a new client's command is carried out.
+    void staleConnectionGivesWay() {
         TServerLimits limits = m_limits;
         limits.maxConnections = 3;
+        limits.headTimeoutMs = 60000;
         restart(limits);
-        std::vector<std::unique_ptr<RawClient>> silent;
+        std::vector<std::unique_ptr<RawClient>> slow;
         for (int i = 0; i < 3; ++i) {
-            silent.push_back(std::make_unique<RawClient>());
-            QVERIFY(silent.back()->connectTo(port()));
+            slow.push_back(std::make_unique<RawClient>());
+            QVERIFY(slow.back()->connectTo(port()));
+            slow.back()->send("POST /?TEXT HTTP/1.1\r\n");
+            QTRY_VERIFY(m_server->stats().bytesReceived == 22 * (i + 1));
         }
-        QTRY_COMPARE(m_server->openConnections(), 3);
-        const auto turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\n\r\n");
+        QCOMPARE(m_server->openConnections(), 3);
+        const auto newcomer = exchange(port(), volumeCommand(u"7"_s));
+        QCOMPARE(newcomer->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, QStringList{u"volume:7"_s});
+        QTRY_VERIFY(slow[0]->closed);
+        QVERIFY(!slow[1]->closed);
+        QVERIFY(!slow[2]->closed);
+    }
+
+    // A connection whose request is being served does not give way: a new
+    // one meanwhile gets 503 at once; a freed place serves again.
+    void servedConnectionKeepsItsPlace() {
+        TServerLimits limits = m_limits;
+        limits.maxConnections = 1;
+        restart(limits);
+        std::unique_ptr<RawClient> turnedAway;
+        m_commands.onVolume = [&]() {
+            turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\n\r\n");
+        };
+        const auto served = exchange(port(), volumeCommand(u"1"_s));
+        QCOMPARE(served->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QVERIFY(turnedAway);
         QVERIFY2(turnedAway->statusLine().startsWith("HTTP/1.1 503 "), turnedAway->statusLine().constData());
-        silent.front()->socket.abort();
-        QTRY_COMPARE(m_server->openConnections(), 2);
+        m_commands.onVolume = {};
+        served->socket.abort();
+        QTRY_COMPARE(m_server->openConnections(), 0);
         stillServes();
     }
 
