@@ -102,14 +102,27 @@ void TCommandServer::startOnLocalAddress() {
 }
 
 void TCommandServer::IdHTTPServerCommandGet(const QHttpServerRequest& request, QTcpSocket* socket) {
+    m_queue.enqueue({request.method(), request.url(), request.body(), request.remoteAddress(),
+                     socket != nullptr && wantsClose(request, socket), socket});
+    if (m_handling) {
+        return;  // the request being handled let events through; this one follows it
+    }
+    m_handling = true;
+    while (!m_queue.isEmpty()) {
+        handle(m_queue.dequeue());
+    }
+    m_handling = false;
+}
+
+void TCommandServer::handle(const TRequest& request) {
     Set_Module(u"IdHTTPServer"_s, 1411);
     TReply reply;
     try {
-        const QString query = request.url().query(QUrl::FullyEncoded);
+        const QString query = request.url.query(QUrl::FullyEncoded);
         if (isTextQuery(query)) {
             Set_Line(1417);
-            if (!request.body().isEmpty()) {
-                runCommand(request.body());
+            if (!request.body.isEmpty()) {
+                runCommand(request.body);
             }
         } else if (isChromeQuery(query)) {
             Set_Module(u"IdHTTPServer"_s, 1532);
@@ -128,7 +141,7 @@ void TCommandServer::IdHTTPServerCommandGet(const QHttpServerRequest& request, Q
         ApplicationEventsException(nullptr);
         reply = {500, "Internal Server Error", {}};
     }
-    writeReply(socket, request, reply);
+    writeReply(request, reply);
 }
 
 void TCommandServer::runCommand(const QByteArray& body) {
@@ -158,32 +171,32 @@ void TCommandServer::runCommand(const QByteArray& body) {
     }
 }
 
-void TCommandServer::logProbe(const QHttpServerRequest& request, const TReply& reply) {
+void TCommandServer::logProbe(const TRequest& request, const TReply& reply) {
     Add_Log(kProbeRule);
-    Add_Log(u"RemoteIP: "_s + request.remoteAddress().toString());
-    Add_Log(u"Command: "_s + methodName(request.method()));
-    Add_Log(u"QueryParams: "_s + request.url().query(QUrl::FullyDecoded));
-    Add_Log(u"URI: "_s + request.url().path());
+    Add_Log(u"RemoteIP: "_s + request.remoteAddress.toString());
+    Add_Log(u"Command: "_s + methodName(request.method));
+    Add_Log(u"QueryParams: "_s + request.url.query(QUrl::FullyDecoded));
+    Add_Log(u"URI: "_s + request.url.path());
     Add_Log(u"ResponseText: "_s + QString::fromLatin1(reply.statusText));
     Add_Log(u"ContentText: "_s + QString::fromUtf8(reply.body));
     Add_Log(u"ResponseText: "_s + QString::fromLatin1(reply.statusText));
     Add_Log(kProbeRule);
 }
 
-void TCommandServer::writeReply(QTcpSocket* socket, const QHttpServerRequest& request, const TReply& reply) {
+void TCommandServer::writeReply(const TRequest& request, const TReply& reply) {
+    QTcpSocket* socket = request.socket;
     if (socket == nullptr || socket->state() != QAbstractSocket::ConnectedState) {
         return;
     }
-    const bool close = wantsClose(request, socket);
     QByteArray bytes =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.statusText +
         "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-        (close ? "\r\nConnection: close" : "") + "\r\n\r\n";
-    if (request.method() != QHttpServerRequest::Method::Head) {
+        (request.close ? "\r\nConnection: close" : "") + "\r\n\r\n";
+    if (request.method != QHttpServerRequest::Method::Head) {
         bytes += reply.body;
     }
     socket->write(bytes);
-    if (close) {
+    if (request.close) {
         socket->disconnectFromHost();
     }
 }

@@ -4,20 +4,24 @@
 #include "server_limits.h"
 
 #include <QHostAddress>
+#include <QHttpServerRequest>
 #include <QObject>
 #include <QPointer>
+#include <QQueue>
 #include <QString>
+#include <QUrl>
 
 class IServerCommands;
 class QHttpServer;
-class QHttpServerRequest;
 class QTcpSocket;
 
 // The built-in HTTP server through which other programs drive the active
 // player: a query "TEXT..." with a body carries a command in tag elements,
 // a query "CHROME..." is a probe answered "Ok", anything else gets the
-// default reply. Requests are handled on the main thread in the order they
-// arrive; their effects go to the IServerCommands the owner hands in.
+// default reply. Requests are handled on the main thread one after another
+// in the order they arrive, also when handling one lets events through (the
+// log window does) and more arrive meanwhile; their effects go to the
+// IServerCommands the owner hands in.
 class TCommandServer final : public QObject {
     Q_OBJECT
 
@@ -42,7 +46,8 @@ public:
     // outcome. Nothing retries a failed start.
     void startOnLocalAddress();
 
-    // One request, as the HTTP server hands it over.
+    // One request, as the HTTP server hands it over. One that arrives while
+    // another is being handled waits for it, and is answered after it.
     void IdHTTPServerCommandGet(const QHttpServerRequest& request, QTcpSocket* socket);
     // A status message of the server.
     void IdHTTPServerStatus(const QString& statusText);
@@ -54,11 +59,24 @@ private:
         QByteArray body;
     };
 
+    // What the handling needs of a request, kept until its turn comes.
+    struct TRequest {
+        QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+        QUrl url;
+        QByteArray body;
+        QHostAddress remoteAddress;
+        bool close = false;  // the connection ends after the reply
+        QPointer<QTcpSocket> socket;
+    };
+
+    void handle(const TRequest& request);
     void runCommand(const QByteArray& body);
-    void logProbe(const QHttpServerRequest& request, const TReply& reply);
-    static void writeReply(QTcpSocket* socket, const QHttpServerRequest& request, const TReply& reply);
+    void logProbe(const TRequest& request, const TReply& reply);
+    static void writeReply(const TRequest& request, const TReply& reply);
 
     IServerCommands& m_commands;
+    QQueue<TRequest> m_queue;
+    bool m_handling = false;
     QPointer<QHttpServer> m_http;
     QPointer<TGuardedTcpServer> m_tcp;
     QString m_error;

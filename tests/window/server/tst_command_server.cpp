@@ -402,6 +402,42 @@ private Q_SLOTS:
                  qPrintable(QString::number(stats.mostWaiting) + u" waited"_s));
     }
 
+    // The log window lets events through while it shows a line, so a
+    // command's handling may see the next requests arrive: commands on
+    // several connections are still carried out one after another, each
+    // connection's in its order, and each answered in order.
+    void commandsWhileTheLogLetsEventsThrough() {
+        Set_Log_Sink([this](const QString& line) {
+            m_log << line;
+            QCoreApplication::processEvents();
+        });
+        constexpr int kCount = 40;
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int c = 0; c < 3; ++c) {
+            clients.push_back(std::make_unique<RawClient>());
+            QVERIFY(clients.back()->connectTo(port()));
+        }
+        for (int i = 0; i < kCount; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                clients[c]->send(volumeCommand(QString::number(c) + u':' + QString::number(i)));
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_commands.calls.size(), 3 * kCount, 60000);
+        std::vector<int> next(3, 0);
+        for (const QString& call : std::as_const(m_commands.calls)) {
+            const int c = call.section(u':', 1, 1).toInt();
+            QCOMPARE(call.section(u':', 2, 2).toInt(), next[c]++);
+        }
+        for (int c = 0; c < 3; ++c) {
+            QTRY_COMPARE(clients[c]->statusLines().size(), kCount);
+        }
+        const QStringList received = m_log.filter(u"CommandGet: "_s);  // without the trace's repeat lines
+        QCOMPARE(received.size(), 3 * kCount);
+        for (int k = 0; k < received.size(); ++k) {
+            QCOMPARE(received[k].section(u'[', 2), m_commands.calls[k].section(u':', 1) + u"] "_s);
+        }
+    }
+
     // A command followed on its connection by a request that is refused:
     // the command is carried out and answered first, then the refusal.
     void refusalAfterPipelinedCommand() {
