@@ -63,6 +63,13 @@ k=v
         QTest::newRow("missing section gives default") << text << u"Nope"_s << u"k"_s << u"dflt"_s;
         QTest::newRow("first of duplicate keys wins") << text << u"Settings"_s << u"Dup"_s << u"first"_s;
         QTest::newRow("blanks inside brackets ignored") << text << u"spaced"_s << u"k"_s << u"v"_s;
+        // A line end is a line feed with one carriage return before it; a
+        // stray second one is no part of the value.
+        QTest::newRow("stray carriage return at the end goes")
+            << u"[Players]\r\nPlayers=a|b|\r\r\n"_s << u"Players"_s << u"Players"_s << u"a|b|"_s;
+        QTest::newRow("returns and blanks at the end go")
+            << u"[S]\nk= v \r \r\r\n"_s << u"S"_s << u"k"_s << u"v"_s;
+        QTest::newRow("a return inside stays") << u"[S]\nk=a\rb\n"_s << u"S"_s << u"k"_s << u"a\rb"_s;
     }
     void readsByProfileRules() {
         QFETCH(QString, text);
@@ -130,10 +137,38 @@ Glue=On
         QCOMPARE(ini.value(u"S", u"k"), u"Zidoo Z9X — Ré"_s);
     }
 
-    void fallsBackToLatin1ForOtherBytes() {
+    // A byte that is not UTF-8 (here a Latin-1 letter) is kept as that byte,
+    // not read as some other character.
+    void keepsOtherBytesAsTheyAre() {
         QTemporaryDir dir;
         const IniDocument ini(writeFile(dir, "[S]\r\nk=caf\xE9\r\n"));
-        QCOMPARE(ini.value(u"S", u"k"), u"café"_s);
+        QCOMPARE(ini.value(u"S", u"k"), u"caf"_s + QChar(0xDCE9));
+    }
+
+    // A stray byte in a line of UTF-8 text (one hand edit in another
+    // encoding): the rest of the line reads as written, and the byte, read
+    // into a value and written again under another key, is the same byte.
+    void strayByteStaysItself_data() {
+        QTest::addColumn<QByteArray>("entry");  // the bytes of the entry with the stray byte
+        QTest::newRow("a Latin-1 letter") << QByteArray("Dune Caf\xE9 [127.0.0.2]");
+        QTest::newRow("a cut sequence") << QByteArray("Dune \xE2\x82 [127.0.0.2]");
+        QTest::newRow("an encoded surrogate") << QByteArray("Dune \xED\xA0\x80 [127.0.0.2]");
+        QTest::newRow("at the end") << QByteArray("Dune [127.0.0.2]\xFF");
+    }
+    void strayByteStaysItself() {
+        QFETCH(QByteArray, entry);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[Players]\nPlayers=Zidoo K\xC3\xBC" "che [127.0.0.1]|" + entry +
+                                                "|\nActive_Player=Zidoo K\xC3\xBC" "che [127.0.0.1]\n");
+        IniDocument ini(path);
+        const QStringList entries = ini.value(u"Players", u"Players").split(u'|');
+        QCOMPARE(entries.value(0), u"Zidoo Küche [127.0.0.1]"_s);
+        QCOMPARE(ini.value(u"Players", u"Active_Player"), entries.value(0));
+        ini.setValue(u"Players", u"Active_Player", entries.value(1));
+        ini.save(path);
+        QCOMPARE(readFile(path), "[Players]\nPlayers=Zidoo K\xC3\xBC" "che [127.0.0.1]|" + entry +
+                                     "|\nActive_Player=" + entry + '\n');
+        QCOMPARE(IniDocument(path).value(u"Players", u"Active_Player"), entries.value(1));
     }
 
     void writesUtf16BackAsUtf16() {
@@ -145,9 +180,9 @@ Glue=On
         QCOMPARE(readFile(path), QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\r\0\n\0", 22));
     }
 
-    // Each line reads in its own encoding, and the lines that are not
-    // written keep their bytes: a stray Latin-1 byte neither spoils the
-    // UTF-8 lines nor gets them encoded twice on the next save.
+    // The lines that are not written keep their bytes: a stray Latin-1 byte
+    // neither spoils the UTF-8 lines nor gets them encoded twice on the next
+    // save.
     void linesKeepTheirBytes_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("saved");
@@ -176,16 +211,17 @@ Glue=On
         QTemporaryDir dir;
         const QString path = writeFile(dir, bytes);
         IniDocument ini(path);
+        const QString old = u"caf"_s + QChar(0xDCE9);  // the stray byte kept
         QCOMPARE(ini.value(u"S", u"room"), u"Küche"_s);
-        QCOMPARE(ini.value(u"S", u"old"), u"café"_s);
+        QCOMPARE(ini.value(u"S", u"old"), old);
         ini.setValue(u"S", u"room", u"Küche"_s);  // the same value: the line stays as it was
-        ini.setValue(u"S", u"old", u"café"_s);
+        ini.setValue(u"S", u"old", old);
         ini.setValue(u"S", u"k", u"é"_s);
         ini.save(path);
         QCOMPARE(readFile(path), saved);
         const IniDocument again(path);
         QCOMPARE(again.value(u"S", u"room"), u"Küche"_s);
-        QCOMPARE(again.value(u"S", u"old"), u"café"_s);
+        QCOMPARE(again.value(u"S", u"old"), old);
     }
 
     static QByteArray utf16(const QString& text, bool littleEndian) {
@@ -207,7 +243,7 @@ Glue=On
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");  // "<missing>": not there
         QTest::newRow("a Latin-1 line") << QByteArray("[Players]\nPlayers=Caf\xE9 [127.0.0.1:8080]|\n") << u"Players"_s
-                                        << u"Players"_s << u"Café [127.0.0.1:8080]|"_s;
+                                        << u"Players"_s << u"Caf"_s + QChar(0xDCE9) + u" [127.0.0.1:8080]|"_s;
         QTest::newRow("mixed line ends") << QByteArray("[Settings]\r\nShow_Log=On\nGlue=Off\r\n") << u"Settings"_s
                                          << u"Glue"_s << u"Off"_s;
         QTest::newRow("no final line end")
@@ -217,7 +253,7 @@ Glue=On
         QTest::newRow("three byte-order marks")
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[]\ne=x\n") << QString() << u"e"_s << u"<missing>"_s;
         QTest::newRow("lone carriage returns at the end")
-            << QByteArray("[S]\nk=\"B7\"\r\r") << u"S"_s << u"k"_s << u"\"B7\"\r"_s;
+            << QByteArray("[S]\nk=\"B7\"\r\r") << u"S"_s << u"k"_s << u"B7"_s;
         QTest::newRow("UTF-16LE, mixed line ends, no final line end")
             << utf16(u"[S]\r\nroom=Küche\nk=v"_s, true) << u"S"_s << u"room"_s << u"Küche"_s;
         QTest::newRow("UTF-16BE, a second byte-order mark")
