@@ -1,5 +1,6 @@
 #include "ini_document.h"
 
+#include "durable_file.h"
 #include "errors.h"
 #include "stray_bytes.h"
 
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -335,16 +335,15 @@ QByteArray IniDocument::toBytes() const {
 void IniDocument::save(const QString& path) const {
     const QString error = u"Unable to write to "_s + path;
     const QFileInfo existing(path);
-    // A file the user made read-only is left alone, as the system would.
-    if (existing.exists() && !existing.isWritable()) {
+    // A file the user made read-only is left alone, as the system would; a
+    // file without any write permission is read-only also to the superuser,
+    // whom the system would let write it.
+    constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (existing.exists() && (!existing.isWritable() || (existing.permissions() & kWrite) == 0)) {
         throw EIniWriteError(error);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw EIniWriteError(error);
-    }
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    QString reason;
+    if (!platform::replaceFileDurably(path, toBytes(), &reason)) {
         throw EIniWriteError(error);
     }
 }

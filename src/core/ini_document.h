@@ -41,9 +41,11 @@ public:
     // The whole file as it would be written, in UTF-8.
     QByteArray toBytes() const;
     // Writes the document to `path` in one step: the new text goes to a
-    // temporary file beside it that replaces the old file only when complete.
-    // Throws EIniWriteError("Unable to write to " + path) on failure; the old
-    // file is then unchanged.
+    // temporary file beside it that replaces the old file only when complete
+    // and on the disk; the file keeps its permissions. A file without any
+    // write permission is not written, whoever runs. Throws
+    // EIniWriteError("Unable to write to " + path) on failure; the old file
+    // is then unchanged.
     void save(const QString& path) const;
 
     const QStringList& lines() const { return m_lines; }

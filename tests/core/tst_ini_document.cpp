@@ -1,13 +1,45 @@
 #include "errors.h"
 #include "ini_document.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+// Every fsync and rename of this process is noted, with the file it touched,
+// before it is done.
+namespace {
+
+QStringList& fileSteps() {
+    static QStringList steps;
+    return steps;
+}
+
+QString pathOf(int fd) {
+    return QFileInfo(u"/proc/self/fd/"_s + QString::number(fd)).symLinkTarget();
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    fileSteps() << u"sync "_s + pathOf(fd);
+    return next(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto next = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    fileSteps() << u"rename "_s + QFile::decodeName(from) + u" to "_s + QFile::decodeName(to);
+    return next(from, to);
+}
 
 class TestIniDocument : public QObject {
     Q_OBJECT
@@ -19,6 +51,10 @@ private:
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         return path;
+    }
+    static int modeOf(const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
     }
     static QByteArray readFile(const QString& path) {
         QFile file(path);
@@ -372,17 +408,84 @@ Glue=On
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
     }
 
+    // A file without write permission is not written, also when the
+    // superuser runs the program, whom the system would let write it.
+    void readOnlyFileIsNotReplaced_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner may read") << 0400;
+        QTest::newRow("everyone may read") << 0444;
+    }
     void readOnlyFileIsNotReplaced() {
-        if (::geteuid() == 0) {
-            QSKIP("file permissions do not bind the superuser");
-        }
+        QFETCH(int, mode);
         QTemporaryDir dir;
         const QString path = writeFile(dir, "[S]\nk=old\n");
-        QFile::setPermissions(path, QFile::ReadOwner);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
         IniDocument ini(path);
         ini.setValue(u"S", u"k", u"new"_s);
         QVERIFY_THROWS_EXCEPTION(EIniWriteError, ini.save(path));
         QCOMPARE(readFile(path), QByteArray("[S]\nk=old\n"));
+        QCOMPARE(modeOf(path), mode);
+    }
+
+    // The new file takes the old one's permissions, whoever saves.
+    void keepsPermissions_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("group reads") << 0640;
+        QTest::newRow("others read, group not") << 0604;
+        QTest::newRow("group writes, owner not") << 0464;  // only the superuser may write it
+    }
+    void keepsPermissions() {
+        QFETCH(int, mode);
+        if ((mode & 0200) == 0 && ::geteuid() != 0) {
+            QSKIP("only the superuser may write this file");
+        }
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[S]\nk=old\n");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        IniDocument ini(path);
+        ini.setValue(u"S", u"k", u"new"_s);
+        ini.save(path);
+        QCOMPARE(readFile(path), QByteArray("[S]\nk=new\n"));
+        QCOMPARE(modeOf(path), mode);
+    }
+
+    // The superuser saving someone else's file leaves it theirs.
+    void superuserKeepsTheOwner() {
+        if (::geteuid() != 0) {
+            QSKIP("only the superuser may give a file away");
+        }
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[S]\nk=old\n");
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        IniDocument ini(path);
+        ini.setValue(u"S", u"k", u"new"_s);
+        ini.save(path);
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_uid, uid_t(65534));
+        QCOMPARE(after.st_gid, gid_t(65534));
+    }
+
+    // The new text is on the disk before it takes the file's name, and the
+    // name is on the disk after: a power cut leaves the old file or the new
+    // one, never an empty one.
+    void syncsAroundTheRename() {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[S]\nk=old\n");
+        const QString folder = QDir(dir.path()).canonicalPath();
+        IniDocument ini(path);
+        ini.setValue(u"S", u"k", u"new"_s);
+        fileSteps().clear();
+        ini.save(path);
+        const QStringList steps = fileSteps().filter(folder);
+        QCOMPARE(steps.size(), 3);
+        const QRegularExpression temporary(u"^sync ("_s + QRegularExpression::escape(folder) + u"/test\\.ini\\..+)$"_s);
+        const QRegularExpressionMatch written = temporary.match(steps[0]);
+        QVERIFY2(written.hasMatch(), qPrintable(steps.join(u'\n')));
+        QCOMPARE(steps[1], u"rename "_s + written.captured(1) + u" to "_s + folder + u"/test.ini"_s);
+        QCOMPARE(steps[2], u"sync "_s + folder);
     }
 };
 
