@@ -1,15 +1,18 @@
 #pragma once
 
 // Blocking HTTP/1.1 clients of the built-in server for benchmark threads,
-// and the local address the window's server takes there (127.0.0.1).
+// and the loopback address and free port the server takes there.
 
 #include "network_host.h"
+#include "server_limits.h"
 #include "url_codec.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
 #include <QTcpSocket>
+
+#include <memory>
 
 inline QByteArray textRequest(const QString& elements) {
     const QByteArray body = Url_Encode(elements).toLatin1();
@@ -80,3 +83,11 @@ public:
     QString localIPv4() const override { return QStringLiteral("127.0.0.1"); }
     QString lookupIPv4(const QString& name) const override { return name; }
 };
+
+// Everything stays on loopback: the window's server takes 127.0.0.1 on a free port.
+inline void serveOnLoopback() {
+    platform::setNetworkHost(std::make_unique<LoopbackHost>());
+    TServerLimits limits = serverLimits();
+    limits.port = 0;
+    setServerLimits(limits);
+}

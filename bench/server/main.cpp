@@ -314,11 +314,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    // Everything stays on loopback: the window's server takes 127.0.0.1 on a free port.
-    platform::setNetworkHost(std::make_unique<LoopbackHost>());
-    TServerLimits limits = serverLimits();
-    limits.port = 0;
-    setServerLimits(limits);
+    serveOnLoopback();
 
     const bool ok = loadRun() && roadRun() && slowClientsRun();
     return ok ? 0 : 1;
