@@ -73,6 +73,7 @@ bool TCommandServer::start(const QString& address, quint16 port) {
 }
 
 void TCommandServer::stop() {
+    m_queue.clear();  // requests not yet handled have no effect
     // The HTTP server may have taken the TCP server (and its connections) as
     // its own child; whatever is left goes after it.
     delete m_http.data();
@@ -102,16 +103,74 @@ void TCommandServer::startOnLocalAddress() {
 }
 
 void TCommandServer::IdHTTPServerCommandGet(const QHttpServerRequest& request, QTcpSocket* socket) {
-    m_queue.enqueue({request.method(), request.url(), request.body(), request.remoteAddress(),
-                     socket != nullptr && wantsClose(request, socket), socket});
-    if (m_handling) {
-        return;  // the request being handled let events through; this one follows it
+    TRequest copy{request.method(), request.url(), request.body(), request.remoteAddress(),
+                  socket != nullptr && wantsClose(request, socket), socket};
+    if (m_handling || !m_queue.isEmpty()) {
+        // Another request comes first. This one waits for its turn, which
+        // comes from the event loop (so that input and timers run between
+        // requests), and its connection is not heard until then.
+        copy.held = holdConnection(socket);
+        m_queue.enqueue(copy);
+        scheduleNext();
+        return;
     }
+    serve(copy);
+}
+
+void TCommandServer::serve(const TRequest& request) {
     m_handling = true;
-    while (!m_queue.isEmpty()) {
-        handle(m_queue.dequeue());
-    }
+    handle(request);
     m_handling = false;
+    if (request.held) {
+        releaseConnection(request.socket);
+    }
+}
+
+void TCommandServer::scheduleNext() {
+    if (m_nextScheduled) {
+        return;
+    }
+    m_nextScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            m_nextScheduled = false;
+            if (m_queue.isEmpty()) {
+                return;
+            }
+            if (m_handling) {
+                scheduleNext();  // a handler let events through: after it
+                return;
+            }
+            serve(m_queue.dequeue());
+            if (!m_queue.isEmpty()) {
+                scheduleNext();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool TCommandServer::holdConnection(QTcpSocket* socket) {
+    // With its signals blocked, the HTTP server neither hears the socket's
+    // new bytes nor its own call to read the next request; the bytes wait in
+    // the socket, which its guard keeps bounded.
+    if (socket == nullptr || socket->signalsBlocked()) {
+        return false;
+    }
+    socket->blockSignals(true);
+    return true;
+}
+
+void TCommandServer::releaseConnection(QTcpSocket* socket) {
+    if (socket == nullptr) {
+        return;
+    }
+    socket->blockSignals(false);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();  // its end went unheard
+    } else if (socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
+    }
 }
 
 void TCommandServer::handle(const TRequest& request) {

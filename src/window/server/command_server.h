@@ -47,7 +47,8 @@ public:
     void startOnLocalAddress();
 
     // One request, as the HTTP server hands it over. One that arrives while
-    // another is being handled waits for it, and is answered after it.
+    // another is being handled or waits waits for its turn, and is answered
+    // after them; the event loop runs between two such requests.
     void IdHTTPServerCommandGet(const QHttpServerRequest& request, QTcpSocket* socket);
     // A status message of the server.
     void IdHTTPServerStatus(const QString& statusText);
@@ -67,16 +68,22 @@ private:
         QHostAddress remoteAddress;
         bool close = false;  // the connection ends after the reply
         QPointer<QTcpSocket> socket;
+        bool held = false;  // its connection is not heard until it is handled
     };
 
+    void serve(const TRequest& request);
+    void scheduleNext();
+    static bool holdConnection(QTcpSocket* socket);
+    static void releaseConnection(QTcpSocket* socket);
     void handle(const TRequest& request);
     void runCommand(const QByteArray& body);
     void logProbe(const TRequest& request, const TReply& reply);
     static void writeReply(const TRequest& request, const TReply& reply);
 
     IServerCommands& m_commands;
-    QQueue<TRequest> m_queue;
+    QQueue<TRequest> m_queue;  // requests that came while another was handled
     bool m_handling = false;
+    bool m_nextScheduled = false;
     QPointer<QHttpServer> m_http;
     QPointer<TGuardedTcpServer> m_tcp;
     QString m_error;

@@ -13,6 +13,7 @@
 #include "url_codec.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -436,6 +437,38 @@ private Q_SLOTS:
         for (int k = 0; k < received.size(); ++k) {
             QCOMPARE(received[k].section(u'[', 2), m_commands.calls[k].section(u':', 1) + u"] "_s);
         }
+    }
+
+    // While the log window shows a line it lets events through, but not the
+    // user's input. Commands that keep arriving on several connections are
+    // still handled one after another with turns of the event loop between
+    // them, where input is heard: no turn handles more than a few of them.
+    void eventLoopTurnsBetweenCommands() {
+        Set_Log_Sink([this](const QString& line) {
+            m_log << line;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        constexpr int kCount = 100;
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int c = 0; c < 2; ++c) {
+            clients.push_back(std::make_unique<RawClient>());
+            QVERIFY(clients.back()->connectTo(port()));
+            QByteArray all;
+            for (int i = 0; i < kCount; ++i) {
+                all += volumeCommand(QString::number(c) + u':' + QString::number(i));
+            }
+            clients.back()->send(all);
+        }
+        qsizetype most = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (m_commands.calls.size() < 2 * kCount && waited.elapsed() < 60000) {
+            const qsizetype before = m_commands.calls.size();
+            QCoreApplication::processEvents();  // one turn
+            most = std::max(most, m_commands.calls.size() - before);
+        }
+        QCOMPARE(m_commands.calls.size(), 2 * kCount);
+        QVERIFY2(most <= 3, qPrintable(QString::number(most) + u" commands in one turn"_s));
     }
 
     // A command followed on its connection by a request that is refused:
