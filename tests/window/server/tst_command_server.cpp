@@ -13,6 +13,7 @@
 #include "url_codec.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
@@ -371,6 +372,35 @@ private Q_SLOTS:
         QCOMPARE(client.statusLines(), (QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 200 OK"}));
         QCOMPARE(m_commands.calls, (QStringList{u"volume:1"_s, u"volume:2"_s}));
         QVERIFY(!client.closed);
+    }
+
+    // Commands written one after another in pieces, each piece arriving
+    // alone: each is carried out once, in order, wherever the cuts fall.
+    void pipelinedCommandsInPieces_data() {
+        QTest::addColumn<int>("piece");
+        QTest::newRow("a byte at a time") << 1;
+        QTest::newRow("7 bytes") << 7;
+        QTest::newRow("61 bytes") << 61;
+    }
+    void pipelinedCommandsInPieces() {
+        QFETCH(int, piece);
+        QByteArray all;
+        for (int i = 0; i < 3; ++i) {
+            all += volumeCommand(QString::number(i));
+        }
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        QDeadlineTimer deadline(60000);
+        for (qsizetype at = 0; at < all.size(); at += piece) {
+            client.send(all.mid(at, piece));
+            while (m_server->stats().bytesReceived < std::min<qsizetype>(at + piece, all.size()) &&
+                   !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            }
+        }
+        QTRY_COMPARE(client.statusLines().size(), 3);
+        QCOMPARE(client.statusLines(), QList<QByteArray>(3, "HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, (QStringList{u"volume:0"_s, u"volume:1"_s, u"volume:2"_s}));
     }
 
     // Many commands written at once on one connection: each is carried out
