@@ -74,7 +74,13 @@ void TRequestGuard::watchAfterHttpServer() {
     connect(m_socket, &QTcpSocket::readyRead, this, &TRequestGuard::afterHttpServer);
 }
 
-bool TRequestGuard::canGiveWay() const { return m_waiting.isEmpty() && !m_serving.contains(true); }
+// A connection whose request waits its turn at the command server has its
+// signals blocked until then (TCommandServer): it is not idle either.
+bool TRequestGuard::isWaitingForItsTurn() const { return m_socket->signalsBlocked(); }
+
+bool TRequestGuard::canGiveWay() const {
+    return m_waiting.isEmpty() && !m_serving.contains(true) && !isWaitingForItsTurn();
+}
 
 qint64 TRequestGuard::staleSinceMs() const {
     if (m_state == TState::Reading && m_framer.phase() == TRequestFramer::TPhase::Body &&
@@ -187,7 +193,7 @@ void TRequestGuard::onDeadline() {
         return;
     }
     if (m_framer.phase() == TRequestFramer::TPhase::Between) {
-        if (m_waiting.isEmpty()) {
+        if (m_waiting.isEmpty() && !isWaitingForItsTurn()) {
             m_socket->abort();
         } else {
             onPhaseChanged();  // its requests are still being served

@@ -65,6 +65,7 @@ private:
     // Pauses or resumes reading from the network (see TServerLimits).
     void updateReading();
     void forgetConnection();
+    bool isWaitingForItsTurn() const;
 
     QTcpSocket* m_socket;
     QPointer<TGuardedTcpServer> m_server;

@@ -596,6 +596,36 @@ private Q_SLOTS:
         stillServes();
     }
 
+    // A connection whose command waits for its turn (another command is
+    // being handled) keeps its place too, and its command is carried out and
+    // answered after the other one.
+    void waitingConnectionKeepsItsPlace() {
+        TServerLimits limits = m_limits;
+        limits.maxConnections = 2;
+        restart(limits);
+        const QByteArray first = volumeCommand(u"1"_s);
+        const QByteArray second = volumeCommand(u"2"_s);
+        RawClient waiting;
+        QVERIFY(waiting.connectTo(port()));
+        std::unique_ptr<RawClient> turnedAway;
+        m_commands.onVolume = [&]() {
+            if (m_commands.calls.size() != 1) {
+                return;
+            }
+            // The first command is being handled; the second arrives meanwhile.
+            waiting.send(second);
+            QTRY_COMPARE(m_server->stats().bytesReceived, first.size() + second.size());
+            turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\n\r\n");
+        };
+        const auto served = exchange(port(), first);
+        QCOMPARE(served->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QVERIFY(turnedAway);
+        QVERIFY2(turnedAway->statusLine().startsWith("HTTP/1.1 503 "), turnedAway->statusLine().constData());
+        QVERIFY(waiting.waitReply());
+        QCOMPARE(waiting.statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, (QStringList{u"volume:1"_s, u"volume:2"_s}));
+    }
+
     // A long value is carried out whole but logged cut to the log's bound.
     void longValueIsLoggedCut() {
         const QString value(100000, u'9');
