@@ -245,14 +245,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, "cmd=set_playback_state&volume=35"), 1, kWait);
     }
 
-    // While another window has the focus, the volume step does nothing, but
-    // Stop is still sent.
+    // While another window has the focus, the volume step does nothing (also
+    // after a player's answer has come in), but Stop is still sent.
     void inactiveWindow() {
         start(duneEntry());
         QWidget other;
         other.show();
         other.activateWindow();
         QTRY_VERIFY(!m_window->action(u"A_V_Up"_s)->isEnabled());
+        answer(duneStatusAnswer());  // a poll's answer comes in meanwhile
         exchange(port(), command(u"<action>VOLUME-UP</action>"_s));
         exchange(port(), command(u"<action>STOP</action>"_s));
         QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kStop), 1, kWait);
