@@ -1,7 +1,8 @@
 // The built-in server on 127.0.0.1 under two attacks:
 //  1. Pipelining: 4 connections each write N requests at once and then read
 //     the N replies. Every reply and every command's effect once, in order;
-//     the server's (main thread's) CPU time for N = 3,000 and N = 6,000, and
+//     the server's (main thread's) CPU time for N = 3,000 and N = 6,000
+//     (three runs each, the least counts), and
 //     what the guards looked at. Then the real window under the same attack
 //     (rounds of 4 x 3,000 CHROME probes, one after another) while P is
 //     pressed every 100 ms: key press to the request line at an emulated
@@ -55,6 +56,7 @@ constexpr int kConnections = 4;
 constexpr int kTricklers = 300;
 constexpr int kTrickleSeconds = 40;
 constexpr int kPressesUnderAttack = 150;
+constexpr int kPipelineRounds = 3;
 
 double mainThreadCpuSeconds() {
     timespec now{};
@@ -243,21 +245,28 @@ bool keyPressesUnderPipelining(int perConnection) {
 }
 
 bool pipeliningPart() {
-    TPipelineRun small;
-    TPipelineRun large;
-    if (!pipelineRun(3000, &small) || !pipelineRun(6000, &large)) {
-        return false;
-    }
     std::printf("1. Pipelining: %d connections each write N TEXT commands at once, 127.0.0.1\n", kConnections);
-    for (const auto& [n, run] : {std::pair{3000, &small}, std::pair{6000, &large}}) {
-        std::printf(
-            "   N = %d: answered %d of %d, effects %d, out of order %d; main thread CPU %.2f s (%.2f s wall);"
-            " bytes looked at per byte received %.2f; most requests waiting on one connection %d\n",
-            n, run->answered, kConnections * n, run->effects, run->outOfOrder, run->cpuSeconds, run->wallSeconds,
-            double(run->stats.bytesExamined) / double(std::max<qint64>(1, run->stats.bytesReceived)),
-            run->stats.mostWaiting);
+    // Each size three times, taking turns, so that the machine's other load
+    // weighs on both alike; the least CPU of each counts.
+    double leastCpu[2] = {1e9, 1e9};
+    for (int round = 0; round < kPipelineRounds; ++round) {
+        for (int size = 0; size < 2; ++size) {
+            const int n = 3000 * (size + 1);
+            TPipelineRun run;
+            if (!pipelineRun(n, &run)) {
+                return false;
+            }
+            leastCpu[size] = std::min(leastCpu[size], run.cpuSeconds);
+            std::printf(
+                "   N = %d: answered %d of %d, effects %d, out of order %d; main thread CPU %.2f s (%.2f s wall);"
+                " bytes looked at per byte received %.2f; most requests waiting on one connection %d\n",
+                n, run.answered, kConnections * n, run.effects, run.outOfOrder, run.cpuSeconds, run.wallSeconds,
+                double(run.stats.bytesExamined) / double(std::max<qint64>(1, run.stats.bytesReceived)),
+                run.stats.mostWaiting);
+        }
     }
-    std::printf("   twice the requests cost %.2f times the CPU\n", large.cpuSeconds / small.cpuSeconds);
+    std::printf("   twice the requests cost %.2f times the CPU (least of %d runs each: %.2f s and %.2f s)\n",
+                leastCpu[1] / leastCpu[0], kPipelineRounds, leastCpu[0], leastCpu[1]);
     return keyPressesUnderPipelining(3000);
 }
 
