@@ -276,8 +276,12 @@ void PadCommands::Enable_Action(bool on) {
     Set_Module(u"Enable_Action"_s, 0);
     A_Enter_Text->setEnabled(!on);
     A_Esc_Text->setEnabled(!on);
+    // Every player answer but the text field's closes the text panel and so
+    // switches the keys on; while the window is inactive they stay off (a
+    // volume step sent to the server then does nothing) until it comes back.
+    const bool keys = on && m_pad->isActiveWindow();
     for (QAction* keyboardAction : std::as_const(m_keyboardActions)) {
-        keyboardAction->setEnabled(on);
+        keyboardAction->setEnabled(keys);
     }
 }
 

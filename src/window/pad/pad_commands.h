@@ -47,8 +47,9 @@ public:
     void shareShortcutsWith(QWidget* window);
     // The media keys and plus and minus, added at the first showing.
     void addShowShortcuts();
-    // The keyboard's actions follow the window's activation; the text panel's
-    // two take the other side.
+    // The keyboard's actions follow the window's activation (`on` switches
+    // them on only while the window is active); the text panel's two take
+    // the other side.
     void Enable_Action(bool on);
     // The window gained or lost the focus: the keyboard's actions follow,
     // unless the text panel is open.

@@ -356,8 +356,8 @@ private Q_SLOTS:
         QCOMPARE(requestsOnceQuiet(*m_dune, "cmd=set_playback_state&volume=35", kWait), 1);
     }
 
-    // While another window has the focus, the volume step does nothing, but
-    // Stop is still sent.
+    // While another window has the focus, the volume step does nothing (also
+    // after a player's answer has come in), but Stop is still sent.
     void inactiveWindow() {
         start(duneEntry());
         // Every Dune HD answer switches the keyboard actions on again, also
@@ -371,6 +371,7 @@ private Q_SLOTS:
         other.show();
         other.activateWindow();
         QTRY_VERIFY(!m_window->action(u"A_V_Up"_s)->isEnabled());
+        answer(duneStatusAnswer());  // a poll's answer comes in meanwhile
         exchange(port(), command(u"<action>VOLUME-UP</action>"_s));
         m_dune->setFault({});
         exchange(port(), command(u"<action>STOP</action>"_s));
