@@ -210,14 +210,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(track()->text(), u"00:45 of 02:00"_s, kWait);
     }
 
-    // A Zidoo player that plays no music is asked for its video status,
-    // once for every music status answer.
+    // A Zidoo player that plays no music is asked for its video status after
+    // a music status answer, once. (A music read that failed, or a video read
+    // that a newer one replaced while it waited, is not followed by one, so
+    // the two counts need not be equal on a loaded machine.)
     void zidooAsksForTheVideoOnce() {
         start(zidooEntry());
         QTRY_VERIFY_WITH_TIMEOUT(requests(*m_zidoo, "/ZidooVideoPlay/getPlayStatus") >= 2, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
-        const int music = requests(*m_zidoo, "/ZidooMusicControl/getPlayStatus");
-        QCOMPARE(requests(*m_zidoo, "/ZidooVideoPlay/getPlayStatus"), music);
+        QByteArray previous;
+        for (const QByteArray& line : m_zidoo->requestLines()) {
+            if (line.contains("/ZidooVideoPlay/getPlayStatus")) {
+                QVERIFY2(previous.contains("/ZidooMusicControl/getPlayStatus"), previous.constData());
+            }
+            previous = line;
+        }
         QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
     }
 
