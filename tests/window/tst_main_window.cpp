@@ -4,6 +4,7 @@
 #include "ini_document.h"
 #include "log_window.h"
 #include "pad_button.h"
+#include "player_entry.h"
 #include "pad_layout.h"
 #include "page_control.h"
 #include "rollup_panel.h"
@@ -239,6 +240,34 @@ private Q_SLOTS:
         QCOMPARE(iniValue(m_ini, u"Players"_s),
                  u"Dune HD [127.0.9.2]|Zappiti [127.0.9.4:8080]|Zidoo Z9X [127.0.9.3:9529]|"_s);
         QCOMPARE(iniValue(m_ini, u"Active_Player"_s), u"Zappiti [127.0.9.4:8080]"_s);
+    }
+
+    // The caption names the player the commands go to: a hand-edited list
+    // with blanks around its "|" still finds the saved player, and a saved
+    // player that is in no entry gives way to the first one, caption and all.
+    void captionNamesTheActivePlayer_data() {
+        QTest::addColumn<QString>("players");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("active");
+        const QString dune = u"Dune HD [127.0.9.2]"_s;
+        const QString zidoo = u"Zidoo Bedroom [127.0.9.3:9529]"_s;
+        QTest::newRow("blanks around |") << dune + u"  |  "_s + zidoo + u" |"_s << zidoo << zidoo;
+        QTest::newRow("blank entry") << dune + u"| |"_s + zidoo + u'|' << zidoo << zidoo;
+        QTest::newRow("saved one not listed") << dune + u'|' + zidoo + u'|' << u"Zidoo Bedroom [127.0.9.3:9259]"_s
+                                              << dune;
+    }
+    void captionNamesTheActivePlayer() {
+        QFETCH(QString, players);
+        QFETCH(QString, saved);
+        QFETCH(QString, active);
+        writeIni(u"[Players]\nPlayers="_s + players + u"\nActive_Player="_s + saved + u'\n');
+        start();
+        auto* list = child<QComboBox>(m_window.get(), u"scCB_Player"_s);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentText(), active);
+        QCOMPARE(Settings.s_ActivePlayer, active);
+        QCOMPARE(Settings.n_TypePlayer, Type_Player(active));
+        QCOMPARE(m_window->windowTitle(), u"QARN VIXU ["_s + active + u']');
     }
 
     void savedTabIsSelected_data() {
