@@ -19,6 +19,7 @@
 #include "window_fixture.h"
 #include "zidoo_device.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -218,6 +219,28 @@ private Q_SLOTS:
         const int music = requests(*m_zidoo, "/ZidooMusicControl/getPlayStatus");
         QCOMPARE(requests(*m_zidoo, "/ZidooVideoPlay/getPlayStatus"), music);
         QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
+    }
+
+    // With a Zidoo active from the start, text entry stays off when the
+    // window comes up and each time it is activated again: F2 and the Edit
+    // button send nothing to the Zidoo.
+    void noTextEntryOnAZidooAfterAStart() {
+        start(zidooEntry());
+        QAction* edit = m_window->commands()->A_Edit_Text;
+        QVERIFY(!edit->isEnabled());
+        m_window->commands()->windowActivationChanged(false);
+        m_window->commands()->windowActivationChanged(true);
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(!child<QWidget>(m_window.get(), u"scGPB_Text_Edit"_s)->isEnabled());
+        QTest::keyClick(m_window.get(), Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_zidoo, "get_text"), 0);
+        // A Dune HD player has it, and keeps it over an activation.
+        QTest::keyClick(m_window.get(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(Settings.s_ActivePlayer, duneEntry());
+        m_window->commands()->windowActivationChanged(false);
+        m_window->commands()->windowActivationChanged(true);
+        QVERIFY(edit->isEnabled());
     }
 
     // Switching players forgets what the previous one reported: its title,

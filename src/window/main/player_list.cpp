@@ -122,7 +122,7 @@ void PlayerList::Set_Type_Player_Controls() {
     // A Zappiti player keeps what the player before it allowed.
     if (Settings.n_TypePlayer == pfDune || Settings.n_TypePlayer == pfZidoo) {
         const bool dune = Settings.n_TypePlayer == pfDune;
-        m_commands->A_Edit_Text->setEnabled(dune);
+        m_commands->setTextEntryAllowed(dune);
         m_pad->scTB_Volume->setEnabled(dune);
     }
 }

@@ -279,6 +279,13 @@ void PadCommands::Enable_Action(bool on) {
     for (QAction* keyboardAction : std::as_const(m_keyboardActions)) {
         keyboardAction->setEnabled(on);
     }
+    // A Zidoo has no text field: its Edit stays off whenever the keys come on.
+    A_Edit_Text->setEnabled(on && m_textEntryAllowed);
+}
+
+void PadCommands::setTextEntryAllowed(bool allowed) {
+    m_textEntryAllowed = allowed;
+    A_Edit_Text->setEnabled(allowed);
 }
 
 bool PadCommands::eventFilter(QObject* watched, QEvent* event) {

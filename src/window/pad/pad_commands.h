@@ -47,8 +47,11 @@ public:
     // The media keys and plus and minus, added at the first showing.
     void addShowShortcuts();
     // The keyboard's actions follow the window's activation; the text panel's
-    // two take the other side.
+    // two take the other side. Text entry (F2, Edit) comes on only where the
+    // active player's family has it.
     void Enable_Action(bool on);
+    // Whether the active player's family has text entry; switches Edit now.
+    void setTextEntryAllowed(bool allowed);
     // The window gained or lost the focus: the keyboard's actions follow,
     // unless the text panel is open.
     void windowActivationChanged(bool active);
@@ -102,4 +105,5 @@ private:
     QList<QAction*> m_keyboardActions;
     QList<QAction*> m_sharedShortcuts;
     TSendTargets m_targets;
+    bool m_textEntryAllowed = true;
 };
