@@ -349,7 +349,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("glued");
         QTest::newRow("on, left") << u"On"_s << 10 << true;
         QTest::newRow("off, left") << u"Off"_s << 10 << false;
-        QTest::newRow("on, right") << u"On"_s << 700 << false;
+        QTest::newRow("on, right") << u"On"_s << 340 << false;
     }
     void gluing() {
         QFETCH(QString, glue);
