@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
 
@@ -268,6 +269,55 @@ private Q_SLOTS:
         QCOMPARE(Settings.s_ActivePlayer, active);
         QCOMPARE(Settings.n_TypePlayer, Type_Player(active));
         QCOMPARE(m_window->windowTitle(), u"QARN VIXU ["_s + active + u']');
+    }
+
+    // A focused control of the Settings tab keeps the plain keys: Space and
+    // Enter act on it and Esc or P send nothing; the function keys and the
+    // Shift shortcuts still reach the player. Back on the Control tab, the
+    // keys drive the player again.
+    void settingsControlKeepsItsKeys_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("page");  // the tab shown when the key comes
+        QTest::addColumn<bool>("acts");  // the control acts on the key
+        QTest::addColumn<int>("sent");   // commands counted
+        const int none = Qt::NoModifier;
+        QTest::newRow("Space on a switch") << u"scGPS_Random"_s << int(Qt::Key_Space) << none << 1 << true << 0;
+        QTest::newRow("Enter on a switch") << u"scGPS_Random"_s << int(Qt::Key_Return) << none << 1 << true << 0;
+        QTest::newRow("keypad Enter on a switch")
+            << u"scGPS_Random"_s << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << true << 0;
+        QTest::newRow("Esc on a switch") << u"scGPS_Random"_s << int(Qt::Key_Escape) << none << 1 << false << 0;
+        QTest::newRow("P on a switch") << u"scGPS_Random"_s << int(Qt::Key_P) << none << 1 << false << 0;
+        QTest::newRow("Enter on a button") << u"scGPB_TV_UI"_s << int(Qt::Key_Return) << none << 1 << true << 0;
+        QTest::newRow("Down in the player list") << u"scCB_Player"_s << int(Qt::Key_Down) << none << 1 << true << 0;
+        QTest::newRow("Esc in the player list") << u"scCB_Player"_s << int(Qt::Key_Escape) << none << 1 << false << 0;
+        QTest::newRow("F12 on a switch") << u"scGPS_Random"_s << int(Qt::Key_F12) << none << 1 << false << 1;
+        QTest::newRow("Shift+PgUp on a switch")
+            << u"scGPS_Random"_s << int(Qt::Key_PageUp) << int(Qt::ShiftModifier) << 1 << false << 1;
+        QTest::newRow("Space on the Control tab") << u"scGPS_Random"_s << int(Qt::Key_Space) << none << 0 << false << 1;
+    }
+    void settingsControlKeepsItsKeys() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, page);
+        QFETCH(bool, acts);
+        QFETCH(int, sent);
+        writeIni(u"[Players]\nPlayers=Dune A|Dune B|\nActive_Player=Dune A\n"_s);
+        start();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        showTab(1);
+        auto* target = child<QWidget>(m_window.get(), control);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+        showTab(page);
+        QSignalSpy clicked(target, qobject_cast<QComboBox*>(target) != nullptr ? SIGNAL(activated(int)) : SIGNAL(clicked()));
+        const int pressesBefore = Settings.n_Cnt_Press;
+        QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_window.get();
+        QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicked.count(), acts ? 1 : 0);
+        QCOMPARE(Settings.n_Cnt_Press - pressesBefore, sent);
     }
 
     void savedTabIsSelected_data() {
