@@ -4,9 +4,9 @@
 #include "ini_document.h"
 #include "log_window.h"
 #include "pad_button.h"
-#include "player_entry.h"
 #include "pad_layout.h"
 #include "page_control.h"
+#include "player_entry.h"
 #include "rollup_panel.h"
 #include "shell_menu.h"
 #include "state_view.h"
@@ -254,8 +254,8 @@ private Q_SLOTS:
         const QString zidoo = u"Zidoo Bedroom [127.0.9.3:9529]"_s;
         QTest::newRow("blanks around |") << dune + u"  |  "_s + zidoo + u" |"_s << zidoo << zidoo;
         QTest::newRow("blank entry") << dune + u"| |"_s + zidoo + u'|' << zidoo << zidoo;
-        QTest::newRow("saved one not listed") << dune + u'|' + zidoo + u'|' << u"Zidoo Bedroom [127.0.9.3:9259]"_s
-                                              << dune;
+        QTest::newRow("saved one not listed")
+            << dune + u'|' + zidoo + u'|' << u"Zidoo Bedroom [127.0.9.3:9259]"_s << dune;
     }
     void captionNamesTheActivePlayer() {
         QFETCH(QString, players);
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<int>("page");  // the tab shown when the key comes
+        QTest::addColumn<int>("page");   // the tab shown when the key comes
         QTest::addColumn<bool>("acts");  // the control acts on the key
         QTest::addColumn<int>("sent");   // commands counted
         const int none = Qt::NoModifier;
@@ -312,7 +312,8 @@ private Q_SLOTS:
         target->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), target);
         showTab(page);
-        QSignalSpy clicked(target, qobject_cast<QComboBox*>(target) != nullptr ? SIGNAL(activated(int)) : SIGNAL(clicked()));
+        QSignalSpy clicked(target,
+                           qobject_cast<QComboBox*>(target) != nullptr ? SIGNAL(activated(int)) : SIGNAL(clicked()));
         const int pressesBefore = Settings.n_Cnt_Press;
         QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_window.get();
         QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));

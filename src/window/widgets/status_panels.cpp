@@ -20,8 +20,7 @@ bool isDirectionMark(char16_t c) {
 }
 
 bool isLineBreak(char16_t c) {
-    return c == u'\n' || c == u'\r' || c == u'\t' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 ||
-           c == 0x2029;
+    return c == u'\n' || c == u'\r' || c == u'\t' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 }  // namespace
