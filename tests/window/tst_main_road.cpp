@@ -10,6 +10,7 @@
 #include "page_control.h"
 #include "player_emulator.h"
 #include "player_requests.h"
+#include "press_burst.h"
 #include "request_limits.h"
 #include "seek_bar.h"
 #include "settings.h"
@@ -48,6 +49,7 @@ const QByteArray kRecord = "ir_code=9F60BF00";
 const QByteArray kDigit5 = "ir_code=F00FBF00";
 const QByteArray kPower = "ir_code=BC43BF00";
 const QByteArray kReturn = "ir_code=FB04BF00";
+const QByteArray kVolumeUp = "ir_code=AD52BF00";
 
 }  // namespace
 
@@ -60,7 +62,8 @@ class TestMainRoad : public QObject {
     std::unique_ptr<PlayerEmulator> m_zappiti;
     std::unique_ptr<TF_Main_Control> m_window;
     QString m_ini;
-    qint64 m_now = 1000000;  // the Dune HD emulator's clock, moved by hand
+    qint64 m_now = 1000000;     // the Dune HD emulator's clock, moved by hand
+    ulong m_keyTime = 5000000;  // the key events' clock, moved by hand
     TRequestLimits m_limits;
     std::optional<fixture::ScopedWindowTimings> m_timings;
 
@@ -86,6 +89,24 @@ class TestMainRoad : public QObject {
     PadButton* button(const QString& name) const { return child<PadButton>(m_window.get(), name); }
     StatusPanels* statusBar() const { return child<StatusPanels>(m_window.get(), u"scStatusBar"_s); }
     SeekBar* track() const { return m_window->pad()->scGPPB_Track; }
+    // Holds `key` down as a keyboard does: a press, then after `delayMs` a
+    // press marked as a repeat every `rateMs` while it is held, then the
+    // release. The key events carry these times of their own; nothing waits:
+    // where that time passes a press burst's end, the burst ends here.
+    void holdKey(Qt::Key key, Qt::KeyboardModifiers modifiers, int heldMs, int delayMs, int rateMs) {
+        const ulong pressed = m_keyTime;
+        qt_sendShortcutOverrideEvent(m_window.get(), pressed, key, modifiers, {}, false);
+        int last = 0;
+        for (int at = delayMs; at <= heldMs; at += rateMs) {
+            if (at - last >= windowTimings().keyPressOffMs) {
+                m_window->commands()->pressBurst()->T_KeyPressOffTimer();
+            }
+            last = at;
+            qt_sendShortcutOverrideEvent(m_window.get(), pressed + ulong(at), key, modifiers, {}, true);
+        }
+        QTest::keyRelease(m_window.get(), key, modifiers);
+        m_keyTime += ulong(heldMs) + 1000;
+    }
     int controlIcon() const { return child<PageControl>(m_window.get(), u"scGPPC_Main"_s)->imageIndex(0); }
     QString iniActivePlayer() const {
         for (const QString& line : fixture::readFile(m_ini).split(u'\n')) {
@@ -143,6 +164,60 @@ private Q_SLOTS:
         QTest::keyClick(m_window.get(), Qt::Key_P);
         QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 2, kWait);
         QVERIFY(Settings.n_Cnt_Press >= 2);
+    }
+
+    // A held key sends by what it does: the arrows and the volume keys step
+    // on at a steady, bounded rate (one command in 200 ms of the key events'
+    // own times, whatever the keyboard's repeat rate), every other key once.
+    void heldKeyByWhatItDoes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("heldMs");
+        QTest::addColumn<int>("delayMs");  // the keyboard's repeat delay
+        QTest::addColumn<int>("rateMs");   // and the time between its repeats
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("sent");
+        const int none = Qt::NoModifier;
+        // X's default keyboard: repeats after 660 ms, 25 a second.
+        QTest::newRow("Up, 2 s") << int(Qt::Key_Up) << none << 2000 << 660 << 40 << kUp << 8;
+        QTest::newRow("Up, 4 s") << int(Qt::Key_Up) << none << 4000 << 660 << 40 << kUp << 18;
+        QTest::newRow("Down, 2 s, fast keyboard") << int(Qt::Key_Down) << none << 2000 << 200 << 10 << kDown << 11;
+        QTest::newRow("Down, 2 s, slow keyboard") << int(Qt::Key_Down) << none << 2000 << 500 << 250 << kDown << 8;
+        QTest::newRow("V+ (=), 2 s") << int(Qt::Key_Equal) << none << 2000 << 660 << 40 << kVolumeUp << 8;
+        QTest::newRow("Play, 2 s") << int(Qt::Key_P) << none << 2000 << 660 << 40 << kPlay << 1;
+        QTest::newRow("Play, 4 s") << int(Qt::Key_P) << none << 4000 << 660 << 40 << kPlay << 1;
+        QTest::newRow("Esc, 2 s") << int(Qt::Key_Escape) << none << 2000 << 660 << 40 << kReturn << 1;
+        QTest::newRow("digit, 2 s") << int(Qt::Key_5) << none << 2000 << 660 << 40 << kDigit5 << 1;
+        QTest::newRow("Ctrl+Right, 2 s") << int(Qt::Key_Right) << int(Qt::ControlModifier) << 2000 << 660 << 40
+                                         << QByteArray("position=") << 1;
+    }
+    void heldKeyByWhatItDoes() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, heldMs);
+        QFETCH(int, delayMs);
+        QFETCH(int, rateMs);
+        QFETCH(QByteArray, request);
+        QFETCH(int, sent);
+        start(duneEntry());
+        holdKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers), heldMs, delayMs, rateMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, request), sent);
+        // Let go, the key sends again at its next press.
+        holdKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers), 0, delayMs, rateMs);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, request), sent + 1, kWait);
+    }
+
+    // Each press of a key sends, however soon it follows the last one.
+    void eachPressSends() {
+        start(duneEntry());
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Down);
+            QTest::keyClick(m_window.get(), Qt::Key_P);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, kDown), 2);
+        QCOMPARE(requests(*m_dune, kPlay), 2);
     }
 
     // The press count stops at its largest value: it still sends, and the

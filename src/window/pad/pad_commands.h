@@ -7,6 +7,7 @@
 #include <QObject>
 
 class ControlPad;
+class HeldKeys;
 class PadButton;
 class PressBurst;
 class TTimerHold;
@@ -99,6 +100,7 @@ private:
     // pad, so that the filter never reaches into a pad being destroyed.
     QObject* m_textEdit = nullptr;
     PressBurst* m_burst = nullptr;
+    HeldKeys* m_heldKeys = nullptr;
     TTimerHold* m_timerHold = nullptr;
     QHash<QString, QAction*> m_actions;
     QAction* m_digits[10] = {};
