@@ -89,11 +89,16 @@ class TestMainRoad : public QObject {
     PadButton* button(const QString& name) const { return child<PadButton>(m_window.get(), name); }
     StatusPanels* statusBar() const { return child<StatusPanels>(m_window.get(), u"scStatusBar"_s); }
     SeekBar* track() const { return m_window->pad()->scGPPB_Track; }
+    // How a keyboard delivers the repeats of a held key: presses marked as
+    // repeats, or (X without detectable repeats) each as a release and a
+    // press at the same time, unmarked.
+    enum TRepeats { MarkedPresses, ReleasePressPairs };
     // Holds `key` down as a keyboard does: a press, then after `delayMs` a
-    // press marked as a repeat every `rateMs` while it is held, then the
-    // release. The key events carry these times of their own; nothing waits:
-    // where that time passes a press burst's end, the burst ends here.
-    void holdKey(Qt::Key key, Qt::KeyboardModifiers modifiers, int heldMs, int delayMs, int rateMs) {
+    // repeat every `rateMs` while it is held, then the release. The key
+    // events carry these times of their own; nothing waits: where that time
+    // passes a press burst's end, the burst ends here.
+    void holdKey(Qt::Key key, Qt::KeyboardModifiers modifiers, int heldMs, int delayMs, int rateMs,
+                 TRepeats repeats = MarkedPresses) {
         const ulong pressed = m_keyTime;
         qt_sendShortcutOverrideEvent(m_window.get(), pressed, key, modifiers, {}, false);
         int last = 0;
@@ -102,10 +107,19 @@ class TestMainRoad : public QObject {
                 m_window->commands()->pressBurst()->T_KeyPressOffTimer();
             }
             last = at;
-            qt_sendShortcutOverrideEvent(m_window.get(), pressed + ulong(at), key, modifiers, {}, true);
+            if (repeats == ReleasePressPairs) {
+                releaseKey(key, modifiers, pressed + ulong(at));
+            }
+            qt_sendShortcutOverrideEvent(m_window.get(), pressed + ulong(at), key, modifiers, {},
+                                         repeats == MarkedPresses);
         }
-        QTest::keyRelease(m_window.get(), key, modifiers);
+        releaseKey(key, modifiers, pressed + ulong(heldMs) + 10);
         m_keyTime += ulong(heldMs) + 1000;
+    }
+    void releaseKey(Qt::Key key, Qt::KeyboardModifiers modifiers, ulong time) {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        release.setTimestamp(time);
+        QApplication::sendEvent(m_window.get(), &release);
     }
     int controlIcon() const { return child<PageControl>(m_window.get(), u"scGPPC_Main"_s)->imageIndex(0); }
     QString iniActivePlayer() const {
@@ -175,21 +189,29 @@ private Q_SLOTS:
         QTest::addColumn<int>("heldMs");
         QTest::addColumn<int>("delayMs");  // the keyboard's repeat delay
         QTest::addColumn<int>("rateMs");   // and the time between its repeats
+        QTest::addColumn<int>("repeats");  // TRepeats
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("sent");
         const int none = Qt::NoModifier;
+        const int marked = MarkedPresses;
+        const int pairs = ReleasePressPairs;
         // X's default keyboard: repeats after 660 ms, 25 a second.
-        QTest::newRow("Up, 2 s") << int(Qt::Key_Up) << none << 2000 << 660 << 40 << kUp << 8;
-        QTest::newRow("Up, 4 s") << int(Qt::Key_Up) << none << 4000 << 660 << 40 << kUp << 18;
-        QTest::newRow("Down, 2 s, fast keyboard") << int(Qt::Key_Down) << none << 2000 << 200 << 10 << kDown << 11;
-        QTest::newRow("Down, 2 s, slow keyboard") << int(Qt::Key_Down) << none << 2000 << 500 << 250 << kDown << 8;
-        QTest::newRow("V+ (=), 2 s") << int(Qt::Key_Equal) << none << 2000 << 660 << 40 << kVolumeUp << 8;
-        QTest::newRow("Play, 2 s") << int(Qt::Key_P) << none << 2000 << 660 << 40 << kPlay << 1;
-        QTest::newRow("Play, 4 s") << int(Qt::Key_P) << none << 4000 << 660 << 40 << kPlay << 1;
-        QTest::newRow("Esc, 2 s") << int(Qt::Key_Escape) << none << 2000 << 660 << 40 << kReturn << 1;
-        QTest::newRow("digit, 2 s") << int(Qt::Key_5) << none << 2000 << 660 << 40 << kDigit5 << 1;
+        QTest::newRow("Up, 2 s") << int(Qt::Key_Up) << none << 2000 << 660 << 40 << marked << kUp << 8;
+        QTest::newRow("Up, 4 s") << int(Qt::Key_Up) << none << 4000 << 660 << 40 << marked << kUp << 18;
+        QTest::newRow("Down, 2 s, fast keyboard")
+            << int(Qt::Key_Down) << none << 2000 << 200 << 10 << marked << kDown << 11;
+        QTest::newRow("Down, 2 s, slow keyboard")
+            << int(Qt::Key_Down) << none << 2000 << 500 << 250 << marked << kDown << 8;
+        QTest::newRow("V+ (=), 2 s") << int(Qt::Key_Equal) << none << 2000 << 660 << 40 << marked << kVolumeUp << 8;
+        QTest::newRow("Play, 2 s") << int(Qt::Key_P) << none << 2000 << 660 << 40 << marked << kPlay << 1;
+        QTest::newRow("Play, 4 s") << int(Qt::Key_P) << none << 4000 << 660 << 40 << marked << kPlay << 1;
+        QTest::newRow("Esc, 2 s") << int(Qt::Key_Escape) << none << 2000 << 660 << 40 << marked << kReturn << 1;
+        QTest::newRow("digit, 2 s") << int(Qt::Key_5) << none << 2000 << 660 << 40 << marked << kDigit5 << 1;
         QTest::newRow("Ctrl+Right, 2 s") << int(Qt::Key_Right) << int(Qt::ControlModifier) << 2000 << 660 << 40
-                                         << QByteArray("position=") << 1;
+                                         << marked << QByteArray("position=") << 1;
+        QTest::newRow("Up, 2 s, unmarked") << int(Qt::Key_Up) << none << 2000 << 660 << 40 << pairs << kUp << 8;
+        QTest::newRow("Play, 2 s, unmarked") << int(Qt::Key_P) << none << 2000 << 660 << 40 << pairs << kPlay << 1;
+        QTest::newRow("digit, 2 s, unmarked") << int(Qt::Key_5) << none << 2000 << 660 << 40 << pairs << kDigit5 << 1;
     }
     void heldKeyByWhatItDoes() {
         QFETCH(int, key);
@@ -197,10 +219,11 @@ private Q_SLOTS:
         QFETCH(int, heldMs);
         QFETCH(int, delayMs);
         QFETCH(int, rateMs);
+        QFETCH(int, repeats);
         QFETCH(QByteArray, request);
         QFETCH(int, sent);
         start(duneEntry());
-        holdKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers), heldMs, delayMs, rateMs);
+        holdKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers), heldMs, delayMs, rateMs, TRepeats(repeats));
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
         QCOMPARE(requests(*m_dune, request), sent);
         // Let go, the key sends again at its next press.

@@ -28,6 +28,7 @@ bool HeldKeys::eventFilter(QObject* watched, QEvent* event) {
             const auto* key = static_cast<const QKeyEvent*>(event);
             if (!key->isAutoRepeat()) {
                 m_down.remove(key->key());
+                m_releasedAt.insert(key->key(), key->timestamp());
             }
             break;
         }
@@ -52,7 +53,9 @@ bool HeldKeys::eventFilter(QObject* watched, QEvent* event) {
 bool HeldKeys::allowShortcut(QAction* action, int key) {
     const bool offered = m_offered.key == key;
     const ulong time = offered ? m_offered.time : 0;
-    const bool repeat = (offered && m_offered.autoRepeat) || m_down.contains(key);
+    // Events made up without a time (0) are never taken for a repeat by it.
+    const bool releasedNow = time != 0 && m_releasedAt.value(key) == time;
+    const bool repeat = (offered && m_offered.autoRepeat) || m_down.contains(key) || releasedNow;
     m_offered = {};
     m_down.insert(key);
     if (!repeat || (m_repeats.value(action) && time - m_sentAt.value(action) >= m_repeatMs)) {

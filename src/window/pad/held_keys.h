@@ -13,8 +13,9 @@ class QAction;
 // Repeating_Actions) send, at most one in `repeatMs`, measured on the key
 // events' own times, so that the rate does not follow the keyboard's repeat
 // rate. Any other repeat sends nothing and keeps the action's pad button held
-// down. A key counts as held from its press to its release, also where the
-// keyboard does not mark its repeats.
+// down. A key counts as held from its press to its release. Where the
+// keyboard does not mark its repeats, X sends each as a release and a press
+// at the same time, which no hand can do: such a press is a repeat too.
 class HeldKeys final : public QObject {
 public:
     HeldKeys(PressBurst* burst, int repeatMs, QObject* parent);
@@ -42,5 +43,6 @@ private:
     QHash<QAction*, bool> m_repeats;
     QHash<QAction*, ulong> m_sentAt;
     QSet<int> m_down;
+    QHash<int, ulong> m_releasedAt;
     TKeyDown m_offered;
 };
