@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <limits>
@@ -612,6 +613,49 @@ private Q_SLOTS:
         QCOMPARE(iniActivePlayer(), u"Spare A"_s);
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
         QCOMPARE(requests(*m_dune, kDigit5), 0);
+    }
+
+    // A player that gives no answer through says so in the status bar:
+    // "No answer from" and its entry, with the play state and the seek bar
+    // greyed; once it answers again, its title and state are live again.
+    void noAnswerIsSaid_data() {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("no answer in time") << int(emulator::Fault::NoAnswer);
+        QTest::newRow("connection closed") << int(emulator::Fault::CloseWithoutAnswer);
+        QTest::newRow("error status") << int(emulator::Fault::HttpError);
+    }
+    void noAnswerIsSaid() {
+        QFETCH(int, fault);
+        TRequestLimits limits = requestLimits();
+        limits.commandTimeoutMs = 500;
+        setRequestLimits(limits);
+        duneIsPlaying();
+        start(duneEntry());
+        QTRY_COMPARE_WITH_TIMEOUT(statusBar()->panelText(0), u"Film"_s, kWait);
+        QVERIFY(!statusBar()->panelDimmed(2));
+        QVERIFY(track()->isEnabled());
+
+        m_dune->setFault({emulator::Fault::Kind(fault)});
+        QTRY_COMPARE_WITH_TIMEOUT(statusBar()->panelText(0), u"No answer from "_s + duneEntry(), kWait);
+        QCOMPARE(statusBar()->panelText(2), u"playing"_s);
+        QVERIFY(statusBar()->panelDimmed(2));
+        QVERIFY(!track()->isEnabled());
+
+        m_dune->clearFault();
+        QTRY_COMPARE_WITH_TIMEOUT(statusBar()->panelText(0), u"Film"_s, kWait);
+        QVERIFY(!statusBar()->panelDimmed(2));
+        QVERIFY(track()->isEnabled());
+    }
+
+    // An address where nothing answers says so from the first poll on.
+    void nothingAnsweringIsSaid() {
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost));
+        const QString entry = u"Dune HD Gone [127.0.0.1:"_s + QString::number(gone.serverPort()) + u']';
+        gone.close();
+        start(entry, {}, {entry});
+        QTRY_COMPARE_WITH_TIMEOUT(statusBar()->panelText(0), u"No answer from "_s + entry, kWait);
+        QVERIFY(!track()->isEnabled());
     }
 
     // A player that stops answering blinks the activity picture red; the

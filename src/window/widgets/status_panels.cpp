@@ -92,13 +92,20 @@ bool StatusPanels::event(QEvent* event) {
 }
 
 void StatusPanels::addPanel(int width, Qt::Alignment alignment) {
-    m_panels.append({width, alignment, {}});
+    m_panels.append({width, alignment, {}, false});
     update();
 }
 
 void StatusPanels::setPanelText(int index, const QString& text) {
     if (index >= 0 && index < m_panels.size() && m_panels[index].text != text) {
         m_panels[index].text = text;
+        update();
+    }
+}
+
+void StatusPanels::setPanelDimmed(int index, bool dimmed) {
+    if (index >= 0 && index < m_panels.size() && m_panels[index].dimmed != dimmed) {
+        m_panels[index].dimmed = dimmed;
         update();
     }
 }
@@ -124,7 +131,8 @@ void StatusPanels::paintEvent(QPaintEvent*) {
             const int left = textArea.left() - kTextMargin;
             painter.drawLine(QPoint(left, 3), QPoint(left, height() - 4));
         }
-        painter.setPen(option.palette.color(QPalette::WindowText));
+        painter.setPen(
+            option.palette.color(m_panels[i].dimmed ? QPalette::Disabled : QPalette::Current, QPalette::WindowText));
         painter.drawText(textArea, int(m_panels[i].alignment | Qt::AlignVCenter),
                          fontMetrics().elidedText(shownText(i), Qt::ElideRight, textArea.width()));
     }

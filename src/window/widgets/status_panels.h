@@ -23,6 +23,9 @@ public:
     // The text as the panel shows it (Panel_Line).
     QString shownText(int index) const { return Panel_Line(panelText(index)); }
     void setPanelText(int index, const QString& text);
+    // A dimmed panel draws its text greyed out, as no longer current.
+    bool panelDimmed(int index) const { return m_panels.value(index).dimmed; }
+    void setPanelDimmed(int index, bool dimmed);
     int panelWidth(int index) const { return m_panels.value(index).width; }
     void setPanelWidth(int index, int width);
 
@@ -46,6 +49,7 @@ private:
         int width = 0;
         Qt::Alignment alignment;
         QString text;
+        bool dimmed = false;
     };
     QList<Panel> m_panels;
 };
