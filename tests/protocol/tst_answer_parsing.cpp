@@ -419,7 +419,7 @@ private Q_SLOTS:
         RecordingView view;
         const auto reader = std::make_shared<TAnswerReader>(view);
         LogCapture log;
-        Send(nullptr, cmStatus, {}, mode, entry, {reader, nullptr});
+        Send(nullptr, cmStatus, {}, TSendMode(mode), entry, {reader, nullptr});
         QTRY_COMPARE(pendingRequestCount(), 0);
         QCOMPARE(player.requestCount(), 1);
         QCOMPARE(view.calls, active ? QStringList{u"Show_No_Answer"_s} : QStringList());
