@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
@@ -634,9 +635,16 @@ private Q_SLOTS:
         QCOMPARE(m_window->style()->name(), u"fusion"_s);
         QVERIFY(m_window->palette().color(QPalette::Window).lightness() < 128);
         QCOMPARE(child<PageControl>(m_window.get(), u"scGPPC_Main"_s)->imageIndex(1), 4);
+        // Two equal reports in a row fold into one line with a repeat count
+        // ("[time][module][1]: ..."); whether they are equal depends on which
+        // timer's handler last ran before each.
+        static const QRegularExpression repeats(u"^\\[[^\\]]*\\]\\[[^\\]]*\\]\\[(\\d+)\\]: "_s);
         int reported = 0;
         for (const QString& line : logLines()) {
-            reported += line.contains(u"Exception: ["_s) && line.contains(u"Unable to write to "_s + unwritable);
+            if (line.contains(u"Exception: ["_s) && line.contains(u"Unable to write to "_s + unwritable)) {
+                const QRegularExpressionMatch folded = repeats.match(line);
+                reported += 1 + (folded.hasMatch() ? folded.captured(1).toInt() : 0);
+            }
         }
         QCOMPARE(reported, 2);
         styles->setCurrentIndex(styles->findText(u"Windows"_s));
