@@ -95,8 +95,9 @@ private Q_SLOTS:
         QVERIFY(!oneShot->isActive());
         QCOMPARE(stoppedTurns.count(), 0);
         QCOMPARE(repeatingTurns.count(), 0);
+        // The repeating timer goes on with its own turns: the next one comes.
         QVERIFY(repeating->isActive());
-        QTRY_COMPARE(repeatingTurns.count(), 1);
+        QVERIFY(repeatingTurns.wait());
     }
 
     // Repeats of a held key send once; the button shows held down until the
