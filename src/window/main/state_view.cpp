@@ -53,7 +53,10 @@ void StateView::Set_Text_Mode(int mode) {
         // The panel stays open while the user types: no poll answer for 30 s.
         Main_Settings.n_Key_Press = 30;
     } else if (mode == tmClose) {
-        m_commands->Enable_Action(true);
+        // Every answer of a Dune HD player closes the panel: the keyboard's
+        // actions come back only in the active window, as they do when the
+        // window is activated.
+        m_commands->Enable_Action(m_pad->isActiveWindow());
         // A hidden field must not hold the keys of the pad's shortcuts, nor
         // be given the focus back when the Control tab shows again.
         m_pad->scGPE_Text->clearFocus();

@@ -164,6 +164,8 @@ private Q_SLOTS:
     // mode of neither kind only applies a pending poll delay.
     void textPanelOpensAndCloses() {
         ViewParts parts;
+        parts.host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&parts.host));
         ControlPad* pad = parts.pad;
         const int second = viewTimings().pollSecondMs;
         Main_Settings.s_Text = u"typed"_s;
@@ -192,6 +194,17 @@ private Q_SLOTS:
         QVERIFY(pad->scP_Edit_Text->isHidden());
         QVERIFY(!pad->scGP_Key_Number->isHidden());
         QCOMPARE(parts.pollTimer()->interval(), 5 * second);
+    }
+
+    // An answer closes the text panel while another window is active: the
+    // keyboard's actions stay off, so that a key or a server command meant
+    // for the other window sends nothing.
+    void closingInAnInactiveWindowKeepsTheKeysOff() {
+        ViewParts parts;
+        parts.commands->windowActivationChanged(false);
+        parts.view->Set_Text_Mode(tmClose);
+        QVERIFY(!parts.commands->action(u"A_V_Up"_s)->isEnabled());
+        QVERIFY(!parts.commands->action(u"A_Play"_s)->isEnabled());
     }
 
     // What played is forgotten once nothing plays, and only while the log
