@@ -11,9 +11,7 @@
 // bounds on requests in flight are in request_limits.h. Failures never reach
 // the caller: they are logged and leave "5008", "5010" or "5011" in
 // Main_Settings.s_Error_HTTP, which speaks of the player: requests of route 10
-// (the status push) neither clear nor set it. The handler of a general
-// request (route 0) that gets no usable answer is told so (noAnswer). Call
-// from the main thread only.
+// (the status push) neither clear nor set it. Call from the main thread only.
 
 // Starts a request and returns before it is made. `nSend_Par` is the reply
 // route (TReplyRoute), `n_ThMetod` the method (0 GET, 10 POST of the

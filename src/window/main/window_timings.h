@@ -10,17 +10,20 @@ class QTimer;
 // time. The timers read their interval when they are made, and the poll reads
 // `pollSecondMs` each time it sets its period.
 struct TWindowTimings {
-    int pollSecondMs = 1000;    // one second of the poll delay (Main_Settings.n_Key_Press)
-    int pollFirstMs = 2000;     // T_Refresh before the first delay is applied
-    int volumeMs = 500;         // T_Volume: slider releases closer than this send once
-    int volumeOffMs = 2000;     // T_Volume_Off: the user's volume stands this long after an answer
-    int moveMs = 100;           // T_Move: layout and gluing after the last move or resize
-    int serverMs = 250;         // T_Server: the built-in server starts after the first showing
-    int responceMs = 50;        // T_Responce: the status push after the last of a burst of answers
-    int keyPressOffMs = 150;    // T_KeyPressOff: a press burst ends
-    int heldKeyRepeatMs = 200;  // a held arrow or volume key sends at most once in this time
-    int keyPressOnMs = 150;     // T_KeyPressOn: a joystick command waits
-    int checkBoxMs = 100;       // T_Check_Box: a failed switch turns back
+    // A held arrow or volume key sends at most once in this time, measured on
+    // the key events' own times (read when the window is made).
+    int heldKeyRepeatMs = 200;
+
+    int pollSecondMs = 1000;  // one second of the poll delay (Main_Settings.n_Key_Press)
+    int pollFirstMs = 2000;   // T_Refresh before the first delay is applied
+    int volumeMs = 500;       // T_Volume: slider releases closer than this send once
+    int volumeOffMs = 2000;   // T_Volume_Off: the user's volume stands this long after an answer
+    int moveMs = 100;         // T_Move: layout and gluing after the last move or resize
+    int serverMs = 250;       // T_Server: the built-in server starts after the first showing
+    int responceMs = 50;      // T_Responce: the status push after the last of a burst of answers
+    int keyPressOffMs = 150;  // T_KeyPressOff: a press burst ends
+    int keyPressOnMs = 150;   // T_KeyPressOn: a joystick command waits
+    int checkBoxMs = 100;     // T_Check_Box: a failed switch turns back
 };
 
 const TWindowTimings& windowTimings();
