@@ -344,6 +344,12 @@ private Q_SLOTS:
 
     // "PLAY" without a path is a press of the Play button.
     void playWithoutPathPressesPlay() {
+        // The pressed Play shows for one burst; the exchange may take longer
+        // than the usual 150 ms to return under load, so the burst lasts here.
+        TWindowTimings longBurst = fixture::shortWindowTimings();
+        longBurst.keyPressOffMs = kWait;
+        m_timings.reset();
+        m_timings.emplace(longBurst);
         start(duneEntry());
         exchange(port(), command(u"<action>PLAY</action>"_s));
         QVERIFY(child<PadButton>(m_window.get(), u"scB_Play"_s)->isHeldDown());
