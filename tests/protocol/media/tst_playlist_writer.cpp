@@ -35,15 +35,18 @@ class TestPlaylistWriter : public QObject {
     }
 
     // Names that test the order and the title rules: cases, digits, signs,
-    // blanks at the ends, subfolders, extensions elsewhere in the path, the
-    // folder's own path inside an entry; with `ascii` false also accents,
-    // other scripts, letters whose cases fold unevenly, a carried byte and
-    // a character outside the basic plane.
-    static QStringList variedNames(const QString& folder, bool ascii) {
+    // blanks at the ends, subfolders, extensions elsewhere in the path, with
+    // `folderInside` the folder's own path inside an entry; with `ascii`
+    // false also accents, other scripts, letters whose cases fold unevenly, a
+    // carried byte and a character outside the basic plane.
+    static QStringList variedNames(const QString& folder, bool ascii, bool folderInside) {
         QStringList names = {u"a.mp3"_s,        u"A.mp3"_s,         u"Track 1.mp3"_s, u"track 1.mp3"_s,
                              u"Track 10.mp3"_s, u"Track_1.mp3"_s,   u"Track-1.mp3"_s, u"Track1.mp3"_s,
                              u"CD1/x.flac"_s,   u"CD 1/x.flac"_s,   u"cd1/X.flac"_s,  u"CD1x.flac"_s,
-                             u" Live .ogg"_s,   u"x.mp3.d/s.mp3"_s, u"v1.0/README"_s, u"b/"_s + folder + u"/c.mp3"_s};
+                             u" Live .ogg"_s,   u"x.mp3.d/s.mp3"_s, u"v1.0/README"_s};
+        if (folderInside) {
+            names << u"b/"_s + folder + u"/c.mp3"_s;
+        }
         QStringList alphabet;  // one character each, a pair of surrogates for one outside the basic plane
         for (const QChar c : u"abcxyzABCXYZ0129 !#$%&'()+,-.;=@[]^_`{}~\t/"_s) {
             alphabet << QString(c);
@@ -208,19 +211,22 @@ private Q_SLOTS:
     void orderAndBytesMatchThePlainCollator_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("ascii");
-        QTest::newRow("C, ASCII names") << u"C"_s << true;
-        QTest::newRow("C, other scripts too") << u"C"_s << false;
-        QTest::newRow("German, ASCII names") << u"de_DE"_s << true;
-        QTest::newRow("Swedish, other scripts too") << u"sv_SE"_s << false;
+        QTest::addColumn<bool>("folderInside");
+        QTest::newRow("C, ASCII names") << u"C"_s << true << false;
+        QTest::newRow("C, ASCII names, one holding the folder") << u"C"_s << true << true;
+        QTest::newRow("C, other scripts too") << u"C"_s << false << true;
+        QTest::newRow("German, ASCII names") << u"de_DE"_s << true << true;
+        QTest::newRow("Swedish, other scripts too") << u"sv_SE"_s << false << true;
     }
     void orderAndBytesMatchThePlainCollator() {
         QFETCH(QString, locale);
         QFETCH(bool, ascii);
+        QFETCH(bool, folderInside);
         const QLocale saved;
         QLocale::setDefault(QLocale(locale));
         const auto restore = qScopeGuard([&saved]() { QLocale::setDefault(saved); });
         QTemporaryDir dir;
-        const QStringList names = variedNames(dir.path(), ascii);
+        const QStringList names = variedNames(dir.path(), ascii, folderInside);
 
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
