@@ -10,11 +10,13 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -31,6 +33,8 @@ constexpr int kKeyThreads = 4;
 // The file goes out in pieces of about this size, each written as soon as
 // it is full: no copy of the whole file is ever held.
 constexpr qsizetype kPieceBytes = 64 * 1024;
+// The most working memory kept for the next playlist.
+constexpr qsizetype kKeptMemoryBytes = 16 * 1024 * 1024;
 
 // The text of a title: without blanks and control characters at both ends.
 QStringView trimmedView(QStringView text) {
@@ -193,15 +197,51 @@ struct TEntryTexts {
     }
 };
 
+// The writer's working memory: the entries' texts and the piece of the file
+// on its way out. It is kept from one playlist to the next, up to a bound:
+// on a busy machine the first touch of a fresh page costs more than the work
+// done on it (some 20 us), and a large folder's playlist needs hundreds.
+struct TWriterMemory {
+    TEntryTexts texts;
+    QByteArray piece;
+
+    qsizetype capacity() const {
+        return texts.bytes.capacity() + qsizetype(texts.entries.capacity() * sizeof(TEntryText)) + piece.capacity();
+    }
+};
+
+class TKeptMemory {
+public:
+    static TWriterMemory take() {
+        const std::lock_guard lock(s_mutex);
+        return std::exchange(s_kept, {});
+    }
+    // Keeps `memory`, emptied, for the next playlist; a concurrent writer's
+    // may take its place.
+    static void keep(TWriterMemory memory) {
+        if (memory.capacity() > kKeptMemoryBytes) {
+            return;
+        }
+        memory.texts.bytes.resize(0);
+        memory.texts.entries.clear();
+        memory.texts.belowOnceAscii = true;
+        const std::lock_guard lock(s_mutex);
+        s_kept = std::move(memory);
+    }
+
+private:
+    static inline std::mutex s_mutex;
+    static inline TWriterMemory s_kept;
+};
+
 // The kept entries of `list` with their relative paths and titles, each
-// entry's text looked at once. The usual entry (below the folder once,
-// plain ASCII, its extension only at its end) keeps one text, of which its
-// title is a part.
-TEntryTexts keptEntryTexts(const QStringList& list, const TFolderPrefix& prefix) {
+// entry's text looked at once, into the empty `texts`. The usual entry
+// (below the folder once, plain ASCII, its extension only at its end) keeps
+// one text, of which its title is a part.
+void collectEntryTexts(TEntryTexts& texts, const QStringList& list, const TFolderPrefix& prefix) {
     if (list.size() > std::numeric_limits<quint32>::max()) {
         throw std::length_error("playlist too large");
     }
-    TEntryTexts texts;
     qsizetype estimate = 0;
     for (const QString& entry : list) {
         estimate += std::max<qsizetype>(entry.size() - prefix.text.size(), 0);
@@ -239,7 +279,6 @@ TEntryTexts keptEntryTexts(const QStringList& list, const TFolderPrefix& prefix)
         }
         texts.entries.push_back(text);
     }
-    return texts;
 }
 
 // Eight bytes of plain ASCII at `at`, each capital letter made small, as a
@@ -341,11 +380,13 @@ void orderEntries(TEntryTexts& texts, int order, const QStringList& list) {
     sortIgnoringCase(texts, list);
 }
 
-// The file's bytes, a piece at a time, written through a cursor: the
-// buffer grows seldom.
+// The file's bytes, a piece at a time, written through a cursor into
+// `memory`: the buffer grows seldom.
 class TPlayListBytes {
 public:
-    explicit TPlayListBytes(qsizetype capacity) { m_bytes.resize(capacity); }
+    TPlayListBytes(QByteArray& memory, qsizetype capacity) : m_bytes(memory) {
+        m_bytes.resize(std::max(capacity, m_bytes.size()));
+    }
 
     qsizetype size() const { return m_size; }
     QByteArrayView view() const { return QByteArrayView(m_bytes.constData(), m_size); }
@@ -383,7 +424,7 @@ private:
         return m_bytes.data() + m_size;
     }
 
-    QByteArray m_bytes;
+    QByteArray& m_bytes;
     qsizetype m_size = 0;
 };
 
@@ -411,8 +452,8 @@ void appendEntry(TPlayListBytes& out, const QByteArray& bytes, const TEntryText&
 }
 
 // Writes the entries' lines in their order into `file`, a piece at a time.
-void writeLines(TPlayListFile& file, const TEntryTexts& texts, bool m3u) {
-    TPlayListBytes out(kPieceBytes + 4096);
+void writeLines(TPlayListFile& file, const TEntryTexts& texts, QByteArray& piece, bool m3u) {
+    TPlayListBytes out(piece, kPieceBytes + 4096);
     out.append(m3u ? "\xEF\xBB\xBF#EXTM3U\r\n" : "\xEF\xBB\xBF[playlist]\r\n");
     qsizetype number = 0;
     for (const TEntryText& entry : texts.entries) {
@@ -469,14 +510,17 @@ QString Save2PlayList(QStringList& list, const QString& folder, const QString& f
     QString result;
     try {
         const TFolderPrefix prefix(folder);
+        TWriterMemory memory = TKeptMemory::take();
+        const auto keepMemory = qScopeGuard([&memory]() { TKeptMemory::keep(std::move(memory)); });
         // An entry whose path would lead the player out of the folder, or
         // break the file's lines, or whose name holds a "\", is left out.
-        TEntryTexts texts = keptEntryTexts(list, prefix);
+        TEntryTexts& texts = memory.texts;
+        collectEntryTexts(texts, list, prefix);
         if (!texts.entries.empty()) {
             orderEntries(texts, order, list);
             const QString target = prefix.text + fileName;
             TPlayListFile file(encodeFileName(target), cancelled);
-            writeLines(file, texts, kind == pkM3u);
+            writeLines(file, texts, memory.piece, kind == pkM3u);
             file.commit();
             list.clear();
             result = target;
