@@ -5,6 +5,7 @@
 #include "protocol_fixtures.h"
 
 #include <QCollator>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
@@ -282,6 +283,45 @@ private Q_SLOTS:
         const QByteArray stem = name.chopped(4);
         QCOMPARE(media_tree::readAll(written), "\xEF\xBB\xBF[playlist]\r\nFile1=" + name + "\r\nTitle1=" + stem +
                                                    "\r\nNumberOfEntries=1\r\nVersion=2\r\n");
+    }
+
+    // What stands in the playlist's place before: a playlist is replaced,
+    // a link is replaced by the playlist (what it points to stays as it is),
+    // a folder stays with what it holds and the write fails; nothing is left
+    // behind.
+    void whatStandsInThePlaylistsPlace_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a playlist") << u"file"_s;
+        QTest::newRow("a link to a file") << u"link"_s;
+        QTest::newRow("a folder") << u"folder"_s;
+    }
+    void whatStandsInThePlaylistsPlace() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"QARN.pls"_s);
+        const QString other = dir.filePath(u"other.txt"_s);
+        QVERIFY(media_tree::addFile(dir.path(), "other.txt", "untouched"));
+        if (kind == u"file"_s) {
+            QVERIFY(media_tree::addFile(dir.path(), "QARN.pls", "the old one"));
+        } else if (kind == u"link"_s) {
+            QVERIFY(QFile::link(other, target));
+        } else {
+            QVERIFY(media_tree::addFile(dir.path(), "QARN.pls/inside.txt", "kept"));
+        }
+        LogCapture log;
+        QStringList list = entries(dir.path(), {u"a.mp3"_s});
+        const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        if (kind == u"folder"_s) {
+            QCOMPARE(written, QString());
+            QCOMPARE(log.startingWith(u"Error: [909] ["_s).size(), 1);
+            QCOMPARE(media_tree::readAll(target + u"/inside.txt"_s), QByteArray("kept"));
+        } else {
+            QCOMPARE(written, target);
+            QVERIFY(!QFileInfo(target).isSymLink());
+            QVERIFY(media_tree::readAll(target).contains("File1=a.mp3\r\n"));
+        }
+        QCOMPARE(media_tree::readAll(other), QByteArray("untouched"));
+        QVERIFY(media_tree::leftOvers(dir.path()).isEmpty());
     }
 
     // A write that fails half-way leaves the previous playlist whole and no
