@@ -133,8 +133,8 @@ bool keeps(const QString& entry, const TFolderPrefix& prefix, const TEntryLook& 
     if (look.facts.backslash) {
         return false;
     }
-    const bool plain = look.once && prefix.plain && !look.below.isEmpty() && look.below.front() != u'/' &&
-                       !look.facts.breaksOrSteps;
+    const bool plain =
+        look.once && prefix.plain && !look.below.isEmpty() && look.below.front() != u'/' && !look.facts.breaksOrSteps;
     return plain || playListPathStaysInside(relativeBelow(entry, prefix.text));
 }
 
@@ -428,8 +428,7 @@ private:
     qsizetype m_size = 0;
 };
 
-void appendEntry(TPlayListBytes& out, const QByteArray& bytes, const TEntryText& entry, qsizetype number,
-                 bool m3u) {
+void appendEntry(TPlayListBytes& out, const QByteArray& bytes, const TEntryText& entry, qsizetype number, bool m3u) {
     const QByteArrayView path(bytes.constData() + entry.path, entry.pathLength);
     const QByteArrayView title(bytes.constData() + entry.title, entry.titleLength);
     if (m3u) {
