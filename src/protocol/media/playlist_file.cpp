@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -48,22 +47,6 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& fileName
         ::close(fd);
     }
     ::closedir(dir);
-}
-
-// Gives `temporary` the name `target`. Renamed over an existing file, ext4
-// writes the new file out at once (its guard for programs that replace
-// files without syncing them), which costs milliseconds on a busy disk; the
-// names of two plain files are exchanged instead, and the old playlist, now
-// under the temporary name, is removed. Anything else in the target's place,
-// or a file system that cannot exchange names, gets the plain rename.
-bool replaceTarget(const QByteArray& temporary, const QByteArray& target) {
-    struct stat info {};
-    if (::lstat(target.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-        ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
-        ::unlink(temporary.constData());
-        return true;
-    }
-    return ::rename(temporary.constData(), target.constData()) == 0;
 }
 
 }  // namespace
@@ -152,7 +135,7 @@ void TPlayListFile::commit() {
         throw EPlayListError(systemError(u"Cannot write the playlist"_s));
     }
     checkCancelled();
-    if (!replaceTarget(m_temporary, m_target)) {
+    if (::rename(m_temporary.constData(), m_target.constData()) != 0) {
         throw EPlayListError(systemError(u"Cannot replace the playlist"_s));
     }
     m_committed = true;
