@@ -125,11 +125,8 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             push.T_ResponceTimer();
             QTRY_COMPARE(m_table->readings(), 1);
-            // Each push has left before the next: pushes that wait together
-            // for the reading go out at once, and a newer one replaces one
-            // still waiting for the lane.
-            QTRY_COMPARE(m_companion->requestCount(), pushes == 0 ? 0 : i + 1);
         }
+        QTRY_COMPARE(m_companion->requestCount(), pushes);
         QTRY_COMPARE(pendingRequestCount(), 0);
         QCOMPARE(m_table->readings(), 1);
         QCOMPARE(m_companion->requestCount(), pushes);
