@@ -14,7 +14,9 @@ class QWidget;
 // period (long work on the main thread), the next change paints directly.
 class HeldPaint final : public QObject {
 public:
-    explicit HeldPaint(QWidget* widget, int periodMs = 50);
+    static constexpr int kPeriodMs = 50;
+
+    explicit HeldPaint(QWidget* widget, int periodMs = kPeriodMs);
 
     // Before a change of the widget's content.
     void hold();
