@@ -1,8 +1,8 @@
 // The log window shown on a real X server (Xvfb) during a flood of log
 // lines: the user's key presses, which come through the X server like any
 // input, are handled while the flood still runs. The offscreen platform has
-// no input queue of its own, so it cannot show this. Skips when Xvfb is not
-// installed.
+// no input queue of its own, so it cannot show this. Skips when Xvfb or
+// xdotool is not installed.
 #include "log_router.h"
 #include "log_window.h"
 
@@ -15,8 +15,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <xcb/xcb.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,7 +24,7 @@ class XServer {
 public:
     bool start() {
         const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-        if (xvfb.isEmpty()) {
+        if (xvfb.isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty()) {
             return false;
         }
         // The server picks a free display and writes its number to stdout.
@@ -70,29 +68,6 @@ protected:
     void keyPressEvent(QKeyEvent*) override { ++presses; }
 };
 
-// Presses a key on `window` through the X server, from a connection of its
-// own, as a user's key comes.
-bool pressKeyThroughServer(WId window) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection) != 0) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_key_press_event_t press{};
-    press.response_type = XCB_KEY_PRESS;
-    press.detail = 38;  // "a" in the server's default keyboard map
-    press.time = XCB_CURRENT_TIME;
-    press.root = screen->root;
-    press.event = xcb_window_t(window);
-    press.same_screen = 1;
-    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_KEY_PRESS,
-                   reinterpret_cast<const char*>(&press));
-    const bool sent = xcb_flush(connection) > 0;
-    xcb_disconnect(connection);
-    return sent;
-}
-
 }  // namespace
 
 class TestLogFlood : public QObject {
@@ -101,7 +76,7 @@ class TestLogFlood : public QObject {
 private Q_SLOTS:
     void init() {
         if (!g_onX) {
-            QSKIP("Xvfb is not installed");
+            QSKIP("Xvfb or xdotool is not installed");
         }
     }
 
@@ -116,37 +91,40 @@ private Q_SLOTS:
         target.show();
         QVERIFY(QTest::qWaitForWindowExposed(&log));
         QVERIFY(QTest::qWaitForWindowExposed(&target));
+        // Keys go to the window that has the focus.
         target.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&target));
         target.setFocus();
 
-        // Long enough for a key to come many times over; without the key the
-        // flood ends by itself and the test fails.
+        // A key pressed as a user does, through the X server's input (XTEST),
+        // on the window that has the focus. Once it is in, the flood goes on
+        // long enough for it to come many times over, then ends by itself.
         constexpr int kLimit = 20000;
         int lines = 0;
+        int linesAtPress = -1;
         int linesAtKey = -1;
-        bool sent = false;
         QEventLoop loop;
+        QProcess press;
+        connect(&press, &QProcess::finished, &loop, [&]() { linesAtPress = lines; });
+        connect(&press, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
         QTimer flood;
         flood.setInterval(0);
         connect(&flood, &QTimer::timeout, &loop, [&]() {
             Add_Log(u"Probe from 127.0.0.1: GET /?CHROME "_s + QString::number(++lines));
-            if (lines == 20) {
-                sent = pressKeyThroughServer(target.winId());
-            }
-            if (target.presses > 0 && linesAtKey < 0) {
+            if (target.presses > 0) {
                 linesAtKey = lines;
-            }
-            if (linesAtKey >= 0 || lines >= kLimit) {
+                loop.quit();
+            } else if (linesAtPress >= 0 && lines - linesAtPress >= kLimit) {
                 loop.quit();
             }
         });
         flood.start();
+        press.start(u"xdotool"_s, {u"key"_s, u"a"_s});
         loop.exec();
         flood.stop();
         Set_Log_Sink({});
-        QVERIFY(sent);
+        QCOMPARE(press.exitCode(), 0);
         QVERIFY2(linesAtKey >= 0, "the key waited until the flood had ended");
-        QVERIFY(linesAtKey < kLimit);
     }
 };
 
