@@ -5,9 +5,9 @@
 // xdotool is not installed.
 #include "log_router.h"
 #include "log_window.h"
+#include "x_server.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QProcess>
@@ -27,19 +27,11 @@ public:
         if (xvfb.isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty()) {
             return false;
         }
-        // The server picks a free display and writes its number to stdout.
-        m_server.start(xvfb,
-                       {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
-        m_server.waitForStarted(10000);
-        QDeadlineTimer deadline(60000);  // for a readable failure only
-        while (!m_server.canReadLine() && m_server.state() == QProcess::Running && !deadline.hasExpired()) {
-            m_server.waitForReadyRead(100);
-        }
-        const QByteArray number = m_server.readLine().trimmed();
-        if (number.isEmpty()) {
+        const QString display = startXvfb(m_server, xvfb);
+        if (display.isEmpty()) {
             return false;
         }
-        qputenv("DISPLAY", ':' + number);
+        qputenv("DISPLAY", display.toLocal8Bit());
         return true;
     }
     ~XServer() {
