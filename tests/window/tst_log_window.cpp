@@ -189,10 +189,14 @@ private Q_SLOTS:
         m_log->Log(u"first"_s);
         QTRY_VERIFY(paints.count > 0);
         paints.count = 0;
+        QElapsedTimer lining;
+        lining.start();
         for (int i = 0; i < 50; ++i) {
             m_log->Log(u"line "_s + QString::number(i));
         }
-        QCOMPARE(paints.count, 0);
+        // Inside the turn a line paints only once a whole period has passed
+        // (on a slow machine, the turn is long work).
+        QVERIFY(paints.count <= lining.elapsed() / HeldPaint::kPeriodMs);
         QTRY_VERIFY(paints.count > 0);
         QCOMPARE(lines().first(), u"[T]: line 49"_s);
     }
