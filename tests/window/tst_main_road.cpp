@@ -318,12 +318,15 @@ private Q_SLOTS:
         start(zidooEntry());
         QTRY_VERIFY_WITH_TIMEOUT(requests(*m_zidoo, "/ZidooVideoPlay/getPlayStatus") >= 2, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
-        QByteArray previous;
+        // Every video read answers a music read of its own; two music reads
+        // sent before the first answer came bring two video reads in a row.
+        int music = 0;
+        int video = 0;
         for (const QByteArray& line : m_zidoo->requestLines()) {
+            music += line.contains("/ZidooMusicControl/getPlayStatus") ? 1 : 0;
             if (line.contains("/ZidooVideoPlay/getPlayStatus")) {
-                QVERIFY2(previous.contains("/ZidooMusicControl/getPlayStatus"), previous.constData());
+                QVERIFY2(++video <= music, line.constData());
             }
-            previous = line;
         }
         QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
     }
