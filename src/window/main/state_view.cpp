@@ -7,7 +7,6 @@
 #include "main_settings.h"
 #include "pad_button.h"
 #include "pad_commands.h"
-#include "pending_messages.h"
 #include "player_entry.h"
 #include "seek_bar.h"
 #include "settings.h"
@@ -145,8 +144,6 @@ void StateView::Repaint_Play_Pause() {
 }
 
 void StateView::Restart_Status_Push() { m_push->restart(); }
-
-void StateView::Process_Messages() { processPendingMessages(); }
 
 QString StateView::noAnswerText(const QString& entry) { return u"No answer from "_s + entry; }
 
