@@ -2,10 +2,12 @@
 
 #include "answer_parsing.h"
 
+#include <QList>
 #include <QObject>
 
 class ControlPad;
 class PadCommands;
+class PaintedValue;
 class QTimer;
 class StatePoll;
 class StatusPanels;
@@ -51,4 +53,5 @@ private:
     VolumeControl* m_volume;
     StatusPanels* m_statusBar;
     TStatusPush* m_push;
+    QList<PaintedValue*> m_playbackSymbols;  // Play and Pause
 };
