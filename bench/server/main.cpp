@@ -11,6 +11,8 @@
 
 #include "bench_clock.h"
 #include "bench_settings.h"
+#include "blocking_client.h"
+#include "counting_commands.h"
 #include "command_server.h"
 #include "event_loop.h"
 #include "main_control.h"
@@ -56,23 +58,6 @@ constexpr int kRoadRounds = 200;
 constexpr int kSilent = 200;
 constexpr int kProbes = 100;
 
-// Records the volume values of the commands, which carry "connection:sequence".
-class CountingCommands final : public IServerCommands {
-public:
-    void setRandom(const QString&) override {}
-    void playPath(const QString&) override {}
-    void padCommand(const QString&) override {}
-    void executeAction(const QString&) override {}
-    void setVolume(const QString& value) override { values.push_back(value); }
-    std::vector<QString> values;
-};
-
-class LoopbackHost final : public platform::NetworkHost {
-public:
-    QString localIPv4() const override { return u"127.0.0.1"_s; }
-    QString lookupIPv4(const QString& name) const override { return name; }
-};
-
 double residentMb() {
     QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly)) {
@@ -80,50 +65,6 @@ double residentMb() {
     }
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return double(fields.value(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-QByteArray textRequest(const QString& elements) {
-    const QByteArray body = Url_Encode(elements).toLatin1();
-    return "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/text; charset=utf-8\r\n"
-           "Content-Length: " +
-           QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-const QByteArray kProbe = "GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-
-// Sends one request on a blocking socket and reads its whole reply.
-bool blockingExchange(QTcpSocket& socket, const QByteArray& request, QByteArray* reply = nullptr) {
-    socket.write(request);
-    if (!socket.waitForBytesWritten(10000)) {
-        return false;
-    }
-    QByteArray got;
-    for (;;) {
-        const qsizetype end = got.indexOf("\r\n\r\n");
-        if (end >= 0) {
-            qsizetype length = 0;
-            for (const QByteArray& line : got.first(end).split('\n')) {
-                if (line.toLower().startsWith("content-length:")) {
-                    length = line.sliced(15).trimmed().toLongLong();
-                }
-            }
-            if (got.size() >= end + 4 + length) {
-                if (reply != nullptr) {
-                    *reply = got;
-                }
-                return got.startsWith("HTTP/1.1 200 ");
-            }
-        }
-        if (!socket.waitForReadyRead(10000)) {
-            return false;
-        }
-        got += socket.readAll();
-    }
-}
-
-bool connectBlocking(QTcpSocket& socket, quint16 port) {
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(10000);
 }
 
 // Many keep-alive connections at once: every reply and every command's
@@ -378,11 +319,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    // Everything stays on loopback: the window's server takes 127.0.0.1 on a free port.
-    platform::setNetworkHost(std::make_unique<LoopbackHost>());
-    TServerLimits limits = serverLimits();
-    limits.port = 0;
-    setServerLimits(limits);
+    serveOnLoopback();
 
     const bool ok = loadRun() && roadRun() && slowClientsRun();
     return ok ? 0 : 1;

@@ -1,12 +1,13 @@
 #include "ini_document.h"
 
+#include "durable_file.h"
 #include "errors.h"
+#include "stray_bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -30,14 +31,22 @@ QStringView trimBlanks(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
-// Only the file's first byte-order mark is a mark: one that starts a later
-// line (or follows the first) is a character of that line, as in UTF-16.
-QString decodeLine(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+// A value loses blanks at its ends, and a carriage return at its end (a
+// stray one before the line end, which the line end does not take along).
+QStringView trimValue(QStringView text) {
+    text = trimBlanks(text);
+    while (!text.isEmpty() && (text.back() == u'\r' || isBlank(text.back()))) {
+        text.chop(1);
+    }
+    return text;
 }
+
+// A line of a file without a byte-order mark for UTF-16 is UTF-8. A stray
+// byte (one hand edit in another encoding) is kept as it is (see
+// stray_bytes.h): the rest of its line reads as written, and the byte is
+// written back as itself wherever its text goes, never as other characters.
+// A byte-order mark that starts a later line is a character of that line.
+QString decodeLine(QByteArrayView bytes) { return decodeKeepingStrayBytes(bytes); }
 
 // A value that must be written escaped: a control character would end the
 // line or corrupt it, and a value that already looks escaped must not be
@@ -242,7 +251,7 @@ QString IniDocument::value(QStringView section, QStringView key, const QString& 
     }
     KeyLine parsed;
     keyLine(m_lines[index], &parsed);
-    QStringView value = trimBlanks(parsed.rawValue);
+    QStringView value = trimValue(parsed.rawValue);
     QString decoded;
     if (unescaped(value, &decoded)) {
         return decoded;
@@ -295,7 +304,7 @@ QByteArray IniDocument::toBytes() const {
                       QStringEncoder::Flag::Stateless);
     }
     const auto encode = [&utf16](const QString& text) -> QByteArray {
-        return utf16 ? QByteArray((*utf16)(text)) : text.toUtf8();
+        return utf16 ? QByteArray((*utf16)(text)) : encodeKeepingStrayBytes(text);
     };
     QByteArray bytes;
     if (m_bom) {
@@ -326,16 +335,15 @@ QByteArray IniDocument::toBytes() const {
 void IniDocument::save(const QString& path) const {
     const QString error = u"Unable to write to "_s + path;
     const QFileInfo existing(path);
-    // A file the user made read-only is left alone, as the system would.
-    if (existing.exists() && !existing.isWritable()) {
+    // A file the user made read-only is left alone, as the system would; a
+    // file without any write permission is read-only also to the superuser,
+    // whom the system would let write it.
+    constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (existing.exists() && (!existing.isWritable() || (existing.permissions() & kWrite) == 0)) {
         throw EIniWriteError(error);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw EIniWriteError(error);
-    }
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    QString reason;
+    if (!platform::replaceFileDurably(path, toBytes(), &reason)) {
         throw EIniWriteError(error);
     }
 }

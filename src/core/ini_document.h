@@ -15,18 +15,21 @@ public:
     explicit IniDocument(const QString& path) { load(path); }
 
     // Reads the file; a missing or unreadable file gives an empty document.
-    // UTF-16 with a byte-order mark is understood; otherwise each line on its
-    // own is UTF-8 when it is valid UTF-8, else Latin-1, so one stray byte
-    // does not change how the other lines read. A line that is not changed
-    // is written back in exactly the bytes it was read from, its own line end
-    // included (or none, for a last line without one), in either encoding.
+    // UTF-16 with a byte-order mark is understood; otherwise the file is
+    // UTF-8, and a byte that is not part of valid UTF-8 is kept as it is
+    // (stray_bytes.h): it changes neither how the other lines read nor the
+    // rest of its own line, and a value that holds it is written back with
+    // the same byte. A line that is not changed is written back in exactly
+    // the bytes it was read from, its own line end included (or none, for a
+    // last line without one), in either encoding.
     void load(const QString& path);
     // Replaces the document with `text`.
     void setText(const QString& text);
 
     bool contains(QStringView section, QStringView key) const;
     // The value of `key` in `section`, or `defaultValue` when either is missing.
-    // A key that stands with an empty value reads as empty.
+    // A key that stands with an empty value reads as empty. The value loses
+    // the blanks at its ends and any carriage return at its end.
     QString value(QStringView section, QStringView key, const QString& defaultValue = {}) const;
     // Writes `value` so that it reads back as itself: an ordinary value as it
     // is; one with blanks or quotes at its ends inside a pair of double
@@ -38,9 +41,11 @@ public:
     // The whole file as it would be written, in UTF-8.
     QByteArray toBytes() const;
     // Writes the document to `path` in one step: the new text goes to a
-    // temporary file beside it that replaces the old file only when complete.
-    // Throws EIniWriteError("Unable to write to " + path) on failure; the old
-    // file is then unchanged.
+    // temporary file beside it that replaces the old file only when complete
+    // and on the disk; the file keeps its permissions. A file without any
+    // write permission is not written, whoever runs. Throws
+    // EIniWriteError("Unable to write to " + path) on failure; the old file
+    // is then unchanged.
     void save(const QString& path) const;
 
     const QStringList& lines() const { return m_lines; }

@@ -30,6 +30,10 @@ public:
     virtual void Restart_Status_Push() = 0;
     // Lets the window process its pending messages once.
     virtual void Process_Messages() = 0;
+    // A request to the active player got no usable answer: the window says
+    // so, and what the player reported last no longer looks live, until the
+    // next answer. Nothing by default.
+    virtual void Show_No_Answer() {}
 };
 
 // Reads a general player answer into Main_Settings in the form of the active

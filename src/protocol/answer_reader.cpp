@@ -7,10 +7,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A late answer of the player that was active before a switch would show
+// its state under the new player's name.
+bool fromActivePlayer(const QString& sHost) {
+    return sHost == u"http://"_s + Host_From_Player(Settings.s_ActivePlayer);
+}
+
+}  // namespace
+
+void TAnswerReader::noAnswer(const QString& sHost, const QString&) {
+    if (fromActivePlayer(sHost)) {
+        m_view.Show_No_Answer();
+    }
+}
+
 void TAnswerReader::LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) {
-    // A late answer of the player that was active before a switch would show
-    // its state under the new player's name.
-    if (sHost != u"http://"_s + Host_From_Player(Settings.s_ActivePlayer)) {
+    if (!fromActivePlayer(sHost)) {
         return;
     }
     // The answer to a Zidoo's poll starts a new chain.

@@ -24,6 +24,8 @@ public:
     explicit TAnswerReader(IAnswerView& view) : m_view(view) {}
 
     void LoadMemo(const QString& sHost, const QString& sUrl, const QString& sText) override;
+    // The active player did not answer: the view says so.
+    void noAnswer(const QString& sHost, const QString& sUrl) override;
     void DuneStatus(const QString&, const QString&) override {}
     void ZidooStatus(const QString&, const QString&) override {}
     void ZippitiStatus(const QString&, const QString&) override {}

@@ -91,6 +91,14 @@ public:
         }
     }
 
+    // Tells the handler of a general request that it got no usable answer.
+    void Deliver_No_Answer() {
+        const std::shared_ptr<IAnswerHandler> handler = this->handler.lock();
+        if (handler != nullptr && nSend_Par == rrLoadMemo) {
+            handler->noAnswer(sHost, sUrl);
+        }
+    }
+
     static void Log_Error(const QString& text) { Add_Log(Trim_Controls(text)); }
 };
 
@@ -276,6 +284,7 @@ private:
                 if (job->nSend_Par == rrLoadMemo || job->nSend_Par == rrNone) {
                     TRequestJob::Log_Error(u"Error: [5010] ["_s + job->sUrl_All + u"] ["_s + failure + u']');
                 }
+                job->Deliver_No_Answer();
                 deliver = false;
             }
         }
@@ -355,6 +364,7 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
     const QString sHost = u"http://"_s + sAddress;
     const QString sUrl_All = sHost + sPath + Url_Encode(sPayload);
     Main_Settings.s_Error_HTTP.clear();
+    bool answered = false;
     try {
         Set_Line(418);
         TRequestTransport& requests = transport();
@@ -393,6 +403,7 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
         if (!outcome->first.isEmpty()) {
             throw EHttpRequestError(outcome->first);
         }
+        answered = true;
         if (const std::shared_ptr<IAnswerHandler> taker = handler.lock()) {
             Set_Line(432);
             taker->LoadMemo(sHost, sPath, answerText(outcome->second));
@@ -404,6 +415,10 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
     } catch (...) {
         Main_Settings.s_Error_HTTP = u"5011"_s;
         Add_Log(u"Error: [5011] [Unknown exception]"_s);
+    }
+    const std::shared_ptr<IAnswerHandler> taker = handler.lock();
+    if (!answered && taker != nullptr) {
+        taker->noAnswer(sHost, sPath);
     }
 }
 

@@ -1,13 +1,45 @@
 #include "errors.h"
 #include "ini_document.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+// Every fsync and rename of this process is noted, with the file it touched,
+// before it is done.
+namespace {
+
+QStringList& fileSteps() {
+    static QStringList steps;
+    return steps;
+}
+
+QString pathOf(int fd) {
+    return QFileInfo(u"/proc/self/fd/"_s + QString::number(fd)).symLinkTarget();
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    static const auto next = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    fileSteps() << u"sync "_s + pathOf(fd);
+    return next(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto next = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    fileSteps() << u"rename "_s + QFile::decodeName(from) + u" to "_s + QFile::decodeName(to);
+    return next(from, to);
+}
 
 class TestIniDocument : public QObject {
     Q_OBJECT
@@ -19,6 +51,10 @@ private:
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         return path;
+    }
+    static int modeOf(const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
     }
     static QByteArray readFile(const QString& path) {
         QFile file(path);
@@ -63,6 +99,13 @@ k=v
         QTest::newRow("missing section gives default") << text << u"Nope"_s << u"k"_s << u"dflt"_s;
         QTest::newRow("first of duplicate keys wins") << text << u"Settings"_s << u"Dup"_s << u"first"_s;
         QTest::newRow("blanks inside brackets ignored") << text << u"spaced"_s << u"k"_s << u"v"_s;
+        // A line end is a line feed with one carriage return before it; a
+        // stray second one is no part of the value.
+        QTest::newRow("stray carriage return at the end goes")
+            << u"[Players]\r\nPlayers=a|b|\r\r\n"_s << u"Players"_s << u"Players"_s << u"a|b|"_s;
+        QTest::newRow("returns and blanks at the end go")
+            << u"[S]\nk= v \r \r\r\n"_s << u"S"_s << u"k"_s << u"v"_s;
+        QTest::newRow("a return inside stays") << u"[S]\nk=a\rb\n"_s << u"S"_s << u"k"_s << u"a\rb"_s;
     }
     void readsByProfileRules() {
         QFETCH(QString, text);
@@ -130,10 +173,38 @@ Glue=On
         QCOMPARE(ini.value(u"S", u"k"), u"Zidoo Z9X — Ré"_s);
     }
 
-    void fallsBackToLatin1ForOtherBytes() {
+    // A byte that is not UTF-8 (here a Latin-1 letter) is kept as that byte,
+    // not read as some other character.
+    void keepsOtherBytesAsTheyAre() {
         QTemporaryDir dir;
         const IniDocument ini(writeFile(dir, "[S]\r\nk=caf\xE9\r\n"));
-        QCOMPARE(ini.value(u"S", u"k"), u"café"_s);
+        QCOMPARE(ini.value(u"S", u"k"), u"caf"_s + QChar(0xDCE9));
+    }
+
+    // A stray byte in a line of UTF-8 text (one hand edit in another
+    // encoding): the rest of the line reads as written, and the byte, read
+    // into a value and written again under another key, is the same byte.
+    void strayByteStaysItself_data() {
+        QTest::addColumn<QByteArray>("entry");  // the bytes of the entry with the stray byte
+        QTest::newRow("a Latin-1 letter") << QByteArray("Dune Caf\xE9 [127.0.0.2]");
+        QTest::newRow("a cut sequence") << QByteArray("Dune \xE2\x82 [127.0.0.2]");
+        QTest::newRow("an encoded surrogate") << QByteArray("Dune \xED\xA0\x80 [127.0.0.2]");
+        QTest::newRow("at the end") << QByteArray("Dune [127.0.0.2]\xFF");
+    }
+    void strayByteStaysItself() {
+        QFETCH(QByteArray, entry);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[Players]\nPlayers=Zidoo K\xC3\xBC" "che [127.0.0.1]|" + entry +
+                                                "|\nActive_Player=Zidoo K\xC3\xBC" "che [127.0.0.1]\n");
+        IniDocument ini(path);
+        const QStringList entries = ini.value(u"Players", u"Players").split(u'|');
+        QCOMPARE(entries.value(0), u"Zidoo Küche [127.0.0.1]"_s);
+        QCOMPARE(ini.value(u"Players", u"Active_Player"), entries.value(0));
+        ini.setValue(u"Players", u"Active_Player", entries.value(1));
+        ini.save(path);
+        QCOMPARE(readFile(path), "[Players]\nPlayers=Zidoo K\xC3\xBC" "che [127.0.0.1]|" + entry +
+                                     "|\nActive_Player=" + entry + '\n');
+        QCOMPARE(IniDocument(path).value(u"Players", u"Active_Player"), entries.value(1));
     }
 
     void writesUtf16BackAsUtf16() {
@@ -145,9 +216,9 @@ Glue=On
         QCOMPARE(readFile(path), QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\r\0\n\0", 22));
     }
 
-    // Each line reads in its own encoding, and the lines that are not
-    // written keep their bytes: a stray Latin-1 byte neither spoils the
-    // UTF-8 lines nor gets them encoded twice on the next save.
+    // The lines that are not written keep their bytes: a stray Latin-1 byte
+    // neither spoils the UTF-8 lines nor gets them encoded twice on the next
+    // save.
     void linesKeepTheirBytes_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("saved");
@@ -176,16 +247,17 @@ Glue=On
         QTemporaryDir dir;
         const QString path = writeFile(dir, bytes);
         IniDocument ini(path);
+        const QString old = u"caf"_s + QChar(0xDCE9);  // the stray byte kept
         QCOMPARE(ini.value(u"S", u"room"), u"Küche"_s);
-        QCOMPARE(ini.value(u"S", u"old"), u"café"_s);
+        QCOMPARE(ini.value(u"S", u"old"), old);
         ini.setValue(u"S", u"room", u"Küche"_s);  // the same value: the line stays as it was
-        ini.setValue(u"S", u"old", u"café"_s);
+        ini.setValue(u"S", u"old", old);
         ini.setValue(u"S", u"k", u"é"_s);
         ini.save(path);
         QCOMPARE(readFile(path), saved);
         const IniDocument again(path);
         QCOMPARE(again.value(u"S", u"room"), u"Küche"_s);
-        QCOMPARE(again.value(u"S", u"old"), u"café"_s);
+        QCOMPARE(again.value(u"S", u"old"), old);
     }
 
     static QByteArray utf16(const QString& text, bool littleEndian) {
@@ -207,7 +279,7 @@ Glue=On
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");  // "<missing>": not there
         QTest::newRow("a Latin-1 line") << QByteArray("[Players]\nPlayers=Caf\xE9 [127.0.0.1:8080]|\n") << u"Players"_s
-                                        << u"Players"_s << u"Café [127.0.0.1:8080]|"_s;
+                                        << u"Players"_s << u"Caf"_s + QChar(0xDCE9) + u" [127.0.0.1:8080]|"_s;
         QTest::newRow("mixed line ends") << QByteArray("[Settings]\r\nShow_Log=On\nGlue=Off\r\n") << u"Settings"_s
                                          << u"Glue"_s << u"Off"_s;
         QTest::newRow("no final line end")
@@ -217,7 +289,7 @@ Glue=On
         QTest::newRow("three byte-order marks")
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[]\ne=x\n") << QString() << u"e"_s << u"<missing>"_s;
         QTest::newRow("lone carriage returns at the end")
-            << QByteArray("[S]\nk=\"B7\"\r\r") << u"S"_s << u"k"_s << u"\"B7\"\r"_s;
+            << QByteArray("[S]\nk=\"B7\"\r\r") << u"S"_s << u"k"_s << u"B7"_s;
         QTest::newRow("UTF-16LE, mixed line ends, no final line end")
             << utf16(u"[S]\r\nroom=Küche\nk=v"_s, true) << u"S"_s << u"room"_s << u"Küche"_s;
         QTest::newRow("UTF-16BE, a second byte-order mark")
@@ -336,17 +408,84 @@ Glue=On
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
     }
 
+    // A file without write permission is not written, also when the
+    // superuser runs the program, whom the system would let write it.
+    void readOnlyFileIsNotReplaced_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner may read") << 0400;
+        QTest::newRow("everyone may read") << 0444;
+    }
     void readOnlyFileIsNotReplaced() {
-        if (::geteuid() == 0) {
-            QSKIP("file permissions do not bind the superuser");
-        }
+        QFETCH(int, mode);
         QTemporaryDir dir;
         const QString path = writeFile(dir, "[S]\nk=old\n");
-        QFile::setPermissions(path, QFile::ReadOwner);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
         IniDocument ini(path);
         ini.setValue(u"S", u"k", u"new"_s);
         QVERIFY_THROWS_EXCEPTION(EIniWriteError, ini.save(path));
         QCOMPARE(readFile(path), QByteArray("[S]\nk=old\n"));
+        QCOMPARE(modeOf(path), mode);
+    }
+
+    // The new file takes the old one's permissions, whoever saves.
+    void keepsPermissions_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("group reads") << 0640;
+        QTest::newRow("others read, group not") << 0604;
+        QTest::newRow("group writes, owner not") << 0464;  // only the superuser may write it
+    }
+    void keepsPermissions() {
+        QFETCH(int, mode);
+        if ((mode & 0200) == 0 && ::geteuid() != 0) {
+            QSKIP("only the superuser may write this file");
+        }
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[S]\nk=old\n");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        IniDocument ini(path);
+        ini.setValue(u"S", u"k", u"new"_s);
+        ini.save(path);
+        QCOMPARE(readFile(path), QByteArray("[S]\nk=new\n"));
+        QCOMPARE(modeOf(path), mode);
+    }
+
+    // The superuser saving someone else's file leaves it theirs.
+    void superuserKeepsTheOwner() {
+        if (::geteuid() != 0) {
+            QSKIP("only the superuser may give a file away");
+        }
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[S]\nk=old\n");
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        IniDocument ini(path);
+        ini.setValue(u"S", u"k", u"new"_s);
+        ini.save(path);
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_uid, uid_t(65534));
+        QCOMPARE(after.st_gid, gid_t(65534));
+    }
+
+    // The new text is on the disk before it takes the file's name, and the
+    // name is on the disk after: a power cut leaves the old file or the new
+    // one, never an empty one.
+    void syncsAroundTheRename() {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "[S]\nk=old\n");
+        const QString folder = QDir(dir.path()).canonicalPath();
+        IniDocument ini(path);
+        ini.setValue(u"S", u"k", u"new"_s);
+        fileSteps().clear();
+        ini.save(path);
+        const QStringList steps = fileSteps().filter(folder);
+        QCOMPARE(steps.size(), 3);
+        const QRegularExpression temporary(u"^sync ("_s + QRegularExpression::escape(folder) + u"/test\\.ini\\..+)$"_s);
+        const QRegularExpressionMatch written = temporary.match(steps[0]);
+        QVERIFY2(written.hasMatch(), qPrintable(steps.join(u'\n')));
+        QCOMPARE(steps[1], u"rename "_s + written.captured(1) + u" to "_s + folder + u"/test.ini"_s);
+        QCOMPARE(steps[2], u"sync "_s + folder);
     }
 };
 

@@ -112,6 +112,31 @@ private Q_SLOTS:
         }
     }
 
+    // A line longer than the bound keeps its start and says how long it
+    // was, on the main thread and from others alike.
+    void longLinesAreCut_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        const QString bound(1024, u'a');
+        QTest::newRow("short") << u"Url: [http://x/]"_s << u"Url: [http://x/]"_s;
+        QTest::newRow("at the bound") << bound << bound;
+        QTest::newRow("one over") << bound + u'b' << bound + u"... (1025 characters)"_s;
+        QTest::newRow("1 MiB value") << u"VALUE ["_s + QString(1 << 20, u'x') + u']'
+                                     << u"VALUE ["_s + QString(1017, u'x') + u"... (1048584 characters)"_s;
+        QTest::newRow("pair at the cut") << QString(1023, u'a') + u"😀z"_s
+                                         << QString(1023, u'a') + u"... (1026 characters)"_s;
+    }
+    void longLinesAreCut() {
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        Add_Log(text);
+        std::unique_ptr<QThread> worker(QThread::create([&text]() { Add_Log(text); }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        QTRY_COMPARE(m_lines.size(), 2);
+        QCOMPARE(m_lines, (QStringList{logged, logged}));
+    }
+
     void withoutASinkLinesAreDropped() {
         Set_Log_Sink({});
         Add_Log(u"nobody listens"_s);

@@ -145,6 +145,35 @@ private Q_SLOTS:
         QCOMPARE(TWinRestorer(path, kWhatSave).Restore(nullptr, kWhatSave).s_Players, players);
     }
 
+    // A player list edited by hand with a stray byte in one entry and a
+    // stray carriage return before the line ends: the other entries read as
+    // written, the return is no entry of its own, and the entry with the
+    // byte, made the active player, is saved with that same byte.
+    void playersWithStrayBytes() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"qarn.ini"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Players]\r\nPlayers=Zidoo K\xC3\xBC" "che [127.0.0.1:9529]|Dune Caf\xE9 [127.0.0.2]|\r\r\n"
+                   "Active_Player=Zidoo K\xC3\xBC" "che [127.0.0.1:9529]\r\r\n");
+        file.close();
+
+        TWinRestorer store(path, kWhatSave);
+        TSettings s = store.Restore(nullptr, kWhatSave);
+        const QString stray = u"Dune Caf"_s + QChar(0xDCE9) + u" [127.0.0.2]"_s;
+        QCOMPARE(s.s_Players, u"Zidoo Küche [127.0.0.1:9529]|"_s + stray + u'|');
+        QCOMPARE(s.s_ActivePlayer, u"Zidoo Küche [127.0.0.1:9529]"_s);
+        s.s_ActivePlayer = stray;
+        store.Save(nullptr, kWhatSave, s);
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        // The stray byte stays; the stray return goes with the rewritten line.
+        QVERIFY(saved.contains("\nPlayers=Zidoo K\xC3\xBC" "che [127.0.0.1:9529]|Dune Caf\xE9 [127.0.0.2]|\r\n"));
+        QVERIFY(saved.contains("\nActive_Player=Dune Caf\xE9 [127.0.0.2]\r\n"));
+        QCOMPARE(TWinRestorer(path, kWhatSave).Restore(nullptr, kWhatSave).s_ActivePlayer, stray);
+    }
+
     void countPressReading_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("expected");

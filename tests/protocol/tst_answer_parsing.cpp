@@ -1,5 +1,6 @@
 #include "answer_parsing.h"
 #include "answer_reader.h"
+#include "command_dispatch.h"
 #include "main_settings.h"
 #include "ordered_json.h"
 #include "player_emulator.h"
@@ -38,6 +39,7 @@ public:
     void Repaint_Play_Pause() override { calls << u"Repaint_Play_Pause"_s; }
     void Restart_Status_Push() override { calls << u"Restart_Status_Push"_s; }
     void Process_Messages() override { calls << u"Process_Messages"_s; }
+    void Show_No_Answer() override { calls << u"Show_No_Answer"_s; }
 
     bool displayed() const { return calls.contains(u"Set_Status_Bar"_s); }
 
@@ -393,6 +395,34 @@ private Q_SLOTS:
         QVERIFY(Main_Settings.s_Title.isEmpty());
         reader->LoadMemo(u"http://127.0.0.1:2"_s, u"/cgi-bin/do?cmd=status"_s, answer);
         QCOMPARE(Main_Settings.s_Title, u"Old film"_s);
+    }
+
+    // A request that gets no usable answer, threaded or waited for, is said
+    // on the view while it was the active player's; a late one of the player
+    // before a switch is not.
+    void noAnswerOfTheActivePlayerIsShown_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("threaded, active player") << int(smThreaded) << true;
+        QTest::newRow("waited for, active player") << int(smWait) << true;
+        QTest::newRow("threaded, player before") << int(smThreaded) << false;
+        QTest::newRow("waited for, player before") << int(smWait) << false;
+    }
+    void noAnswerOfTheActivePlayerIsShown() {
+        QFETCH(int, mode);
+        QFETCH(bool, active);
+        emulator::PlayerEmulator player(emulator::Family::Dune);
+        QVERIFY(player.listen());
+        player.setFault({emulator::Fault::HttpError});
+        const QString entry = u"Dune A ["_s + player.hostAndPort() + u']';
+        usePlayer(pfDune, active ? entry : u"Dune B [127.0.0.1:2]"_s);
+        RecordingView view;
+        const auto reader = std::make_shared<TAnswerReader>(view);
+        LogCapture log;
+        Send(nullptr, cmStatus, {}, TSendMode(mode), entry, {reader, nullptr});
+        QTRY_COMPARE(pendingRequestCount(), 0);
+        QCOMPARE(player.requestCount(), 1);
+        QCOMPARE(view.calls, active ? QStringList{u"Show_No_Answer"_s} : QStringList());
     }
 
     // Each emulated family's status answer, fetched through the transport,

@@ -10,6 +10,7 @@
 #include "page_control.h"
 #include "player_emulator.h"
 #include "player_requests.h"
+#include "press_burst.h"
 #include "request_limits.h"
 #include "seek_bar.h"
 #include "settings.h"
@@ -19,12 +20,14 @@
 #include "window_fixture.h"
 #include "zidoo_device.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <limits>
@@ -48,6 +51,7 @@ const QByteArray kRecord = "ir_code=9F60BF00";
 const QByteArray kDigit5 = "ir_code=F00FBF00";
 const QByteArray kPower = "ir_code=BC43BF00";
 const QByteArray kReturn = "ir_code=FB04BF00";
+const QByteArray kVolumeUp = "ir_code=AD52BF00";
 
 }  // namespace
 
@@ -60,7 +64,8 @@ class TestMainRoad : public QObject {
     std::unique_ptr<PlayerEmulator> m_zappiti;
     std::unique_ptr<TF_Main_Control> m_window;
     QString m_ini;
-    qint64 m_now = 1000000;  // the Dune HD emulator's clock, moved by hand
+    qint64 m_now = 1000000;     // the Dune HD emulator's clock, moved by hand
+    ulong m_keyTime = 5000000;  // the key events' clock, moved by hand
     TRequestLimits m_limits;
     std::optional<fixture::ScopedWindowTimings> m_timings;
 
@@ -86,6 +91,38 @@ class TestMainRoad : public QObject {
     PadButton* button(const QString& name) const { return child<PadButton>(m_window.get(), name); }
     StatusPanels* statusBar() const { return child<StatusPanels>(m_window.get(), u"scStatusBar"_s); }
     SeekBar* track() const { return m_window->pad()->scGPPB_Track; }
+    // How a keyboard delivers the repeats of a held key: presses marked as
+    // repeats, or (X without detectable repeats) each as a release and a
+    // press at the same time, unmarked.
+    enum TRepeats { MarkedPresses, ReleasePressPairs };
+    // Holds `key` down as a keyboard does: a press, then after `delayMs` a
+    // repeat every `rateMs` while it is held, then the release. The key
+    // events carry these times of their own; nothing waits: where that time
+    // passes a press burst's end, the burst ends here.
+    void holdKey(Qt::Key key, Qt::KeyboardModifiers modifiers, int heldMs, int delayMs, int rateMs,
+                 TRepeats repeats = MarkedPresses) {
+        const ulong pressed = m_keyTime;
+        qt_sendShortcutOverrideEvent(m_window.get(), pressed, key, modifiers, {}, false);
+        int last = 0;
+        for (int at = delayMs; at <= heldMs; at += rateMs) {
+            if (at - last >= windowTimings().keyPressOffMs) {
+                m_window->commands()->pressBurst()->T_KeyPressOffTimer();
+            }
+            last = at;
+            if (repeats == ReleasePressPairs) {
+                releaseKey(key, modifiers, pressed + ulong(at));
+            }
+            qt_sendShortcutOverrideEvent(m_window.get(), pressed + ulong(at), key, modifiers, {},
+                                         repeats == MarkedPresses);
+        }
+        releaseKey(key, modifiers, pressed + ulong(heldMs) + 10);
+        m_keyTime += ulong(heldMs) + 1000;
+    }
+    void releaseKey(Qt::Key key, Qt::KeyboardModifiers modifiers, ulong time) {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        release.setTimestamp(time);
+        QApplication::sendEvent(m_window.get(), &release);
+    }
     int controlIcon() const { return child<PageControl>(m_window.get(), u"scGPPC_Main"_s)->imageIndex(0); }
     QString iniActivePlayer() const {
         for (const QString& line : fixture::readFile(m_ini).split(u'\n')) {
@@ -143,6 +180,69 @@ private Q_SLOTS:
         QTest::keyClick(m_window.get(), Qt::Key_P);
         QCOMPARE(requestsOnceQuiet(*m_dune, kPlay, kWait), 2);
         QVERIFY(Settings.n_Cnt_Press >= 2);
+    }
+
+    // A held key sends by what it does: the arrows and the volume keys step
+    // on at a steady, bounded rate (one command in 200 ms of the key events'
+    // own times, whatever the keyboard's repeat rate), every other key once.
+    void heldKeyByWhatItDoes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("heldMs");
+        QTest::addColumn<int>("delayMs");  // the keyboard's repeat delay
+        QTest::addColumn<int>("rateMs");   // and the time between its repeats
+        QTest::addColumn<int>("repeats");  // TRepeats
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("sent");
+        const int none = Qt::NoModifier;
+        const int marked = MarkedPresses;
+        const int pairs = ReleasePressPairs;
+        // X's default keyboard: repeats after 660 ms, 25 a second.
+        QTest::newRow("Up, 2 s") << int(Qt::Key_Up) << none << 2000 << 660 << 40 << marked << kUp << 8;
+        QTest::newRow("Up, 4 s") << int(Qt::Key_Up) << none << 4000 << 660 << 40 << marked << kUp << 18;
+        QTest::newRow("Down, 2 s, fast keyboard")
+            << int(Qt::Key_Down) << none << 2000 << 200 << 10 << marked << kDown << 11;
+        QTest::newRow("Down, 2 s, slow keyboard")
+            << int(Qt::Key_Down) << none << 2000 << 500 << 250 << marked << kDown << 8;
+        QTest::newRow("V+ (=), 2 s") << int(Qt::Key_Equal) << none << 2000 << 660 << 40 << marked << kVolumeUp << 8;
+        QTest::newRow("Play, 2 s") << int(Qt::Key_P) << none << 2000 << 660 << 40 << marked << kPlay << 1;
+        QTest::newRow("Play, 4 s") << int(Qt::Key_P) << none << 4000 << 660 << 40 << marked << kPlay << 1;
+        QTest::newRow("Esc, 2 s") << int(Qt::Key_Escape) << none << 2000 << 660 << 40 << marked << kReturn << 1;
+        QTest::newRow("digit, 2 s") << int(Qt::Key_5) << none << 2000 << 660 << 40 << marked << kDigit5 << 1;
+        QTest::newRow("Ctrl+Right, 2 s") << int(Qt::Key_Right) << int(Qt::ControlModifier) << 2000 << 660 << 40
+                                         << marked << QByteArray("position=") << 1;
+        QTest::newRow("Up, 2 s, unmarked") << int(Qt::Key_Up) << none << 2000 << 660 << 40 << pairs << kUp << 8;
+        QTest::newRow("Play, 2 s, unmarked") << int(Qt::Key_P) << none << 2000 << 660 << 40 << pairs << kPlay << 1;
+        QTest::newRow("digit, 2 s, unmarked") << int(Qt::Key_5) << none << 2000 << 660 << 40 << pairs << kDigit5 << 1;
+    }
+    void heldKeyByWhatItDoes() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, heldMs);
+        QFETCH(int, delayMs);
+        QFETCH(int, rateMs);
+        QFETCH(int, repeats);
+        QFETCH(QByteArray, request);
+        QFETCH(int, sent);
+        start(duneEntry());
+        holdKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers), heldMs, delayMs, rateMs, TRepeats(repeats));
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, request), sent);
+        // Let go, the key sends again at its next press.
+        holdKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers), 0, delayMs, rateMs);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, request), sent + 1, kWait);
+    }
+
+    // Each press of a key sends, however soon it follows the last one.
+    void eachPressSends() {
+        start(duneEntry());
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Down);
+            QTest::keyClick(m_window.get(), Qt::Key_P);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_dune, kDown), 2);
+        QCOMPARE(requests(*m_dune, kPlay), 2);
     }
 
     // The press count stops at its largest value: it still sends, and the
@@ -210,15 +310,44 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(track()->text(), u"00:45 of 02:00"_s, kWait);
     }
 
-    // A Zidoo player that plays no music is asked for its video status,
-    // once for every music status answer.
+    // A Zidoo player that plays no music is asked for its video status after
+    // a music status answer, once. (A music read that failed, or a video read
+    // that a newer one replaced while it waited, is not followed by one, so
+    // the two counts need not be equal on a loaded machine.)
     void zidooAsksForTheVideoOnce() {
         start(zidooEntry());
         QTRY_VERIFY_WITH_TIMEOUT(requests(*m_zidoo, "/ZidooVideoPlay/getPlayStatus") >= 2, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
-        const int music = requests(*m_zidoo, "/ZidooMusicControl/getPlayStatus");
-        QCOMPARE(requests(*m_zidoo, "/ZidooVideoPlay/getPlayStatus"), music);
+        QByteArray previous;
+        for (const QByteArray& line : m_zidoo->requestLines()) {
+            if (line.contains("/ZidooVideoPlay/getPlayStatus")) {
+                QVERIFY2(previous.contains("/ZidooMusicControl/getPlayStatus"), previous.constData());
+            }
+            previous = line;
+        }
         QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
+    }
+
+    // With a Zidoo active from the start, text entry stays off when the
+    // window comes up and each time it is activated again: F2 and the Edit
+    // button send nothing to the Zidoo.
+    void noTextEntryOnAZidooAfterAStart() {
+        start(zidooEntry());
+        QAction* edit = m_window->commands()->A_Edit_Text;
+        QVERIFY(!edit->isEnabled());
+        m_window->commands()->windowActivationChanged(false);
+        m_window->commands()->windowActivationChanged(true);
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(!child<QWidget>(m_window.get(), u"scGPB_Text_Edit"_s)->isEnabled());
+        QTest::keyClick(m_window.get(), Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(requests(*m_zidoo, "get_text"), 0);
+        // A Dune HD player has it, and keeps it over an activation.
+        QTest::keyClick(m_window.get(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(Settings.s_ActivePlayer, duneEntry());
+        m_window->commands()->windowActivationChanged(false);
+        m_window->commands()->windowActivationChanged(true);
+        QVERIFY(edit->isEnabled());
     }
 
     // Switching players forgets what the previous one reported: its title,
@@ -490,6 +619,49 @@ private Q_SLOTS:
         QCOMPARE(iniActivePlayer(), u"Spare A"_s);
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
         QCOMPARE(requests(*m_dune, kDigit5), 0);
+    }
+
+    // A player that gives no answer through says so in the status bar:
+    // "No answer from" and its entry, with the play state and the seek bar
+    // greyed; once it answers again, its title and state are live again.
+    void noAnswerIsSaid_data() {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("no answer in time") << int(emulator::Fault::NoAnswer);
+        QTest::newRow("connection closed") << int(emulator::Fault::CloseWithoutAnswer);
+        QTest::newRow("error status") << int(emulator::Fault::HttpError);
+    }
+    void noAnswerIsSaid() {
+        QFETCH(int, fault);
+        TRequestLimits limits = requestLimits();
+        limits.commandTimeoutMs = 500;
+        setRequestLimits(limits);
+        duneIsPlaying();
+        start(duneEntry());
+        QTRY_COMPARE_WITH_TIMEOUT(statusBar()->panelText(0), u"Film"_s, kWait);
+        QVERIFY(!statusBar()->panelDimmed(2));
+        QVERIFY(track()->isEnabled());
+
+        m_dune->setFault({emulator::Fault::Kind(fault)});
+        QTRY_COMPARE_WITH_TIMEOUT(statusBar()->panelText(0), u"No answer from "_s + duneEntry(), kWait);
+        QCOMPARE(statusBar()->panelText(2), u"playing"_s);
+        QVERIFY(statusBar()->panelDimmed(2));
+        QVERIFY(!track()->isEnabled());
+
+        m_dune->clearFault();
+        QTRY_COMPARE_WITH_TIMEOUT(statusBar()->panelText(0), u"Film"_s, kWait);
+        QVERIFY(!statusBar()->panelDimmed(2));
+        QVERIFY(track()->isEnabled());
+    }
+
+    // An address where nothing answers says so from the first poll on.
+    void nothingAnsweringIsSaid() {
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost));
+        const QString entry = u"Dune HD Gone [127.0.0.1:"_s + QString::number(gone.serverPort()) + u']';
+        gone.close();
+        start(entry, {}, {entry});
+        QTRY_COMPARE_WITH_TIMEOUT(statusBar()->panelText(0), u"No answer from "_s + entry, kWait);
+        QVERIFY(!track()->isEnabled());
     }
 
     // A player that stops answering blinks the activity picture red; the

@@ -7,6 +7,7 @@
 #include "pad_button.h"
 #include "pad_layout.h"
 #include "page_control.h"
+#include "player_entry.h"
 #include "rollup_panel.h"
 #include "shell_menu.h"
 #include "state_view.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
 
@@ -244,6 +247,84 @@ private Q_SLOTS:
         QCOMPARE(iniValue(m_ini, u"Active_Player"_s), u"Zappiti [127.0.9.4:8080]"_s);
     }
 
+    // The caption names the player the commands go to: a hand-edited list
+    // with blanks around its "|" still finds the saved player, and a saved
+    // player that is in no entry gives way to the first one, caption and all.
+    void captionNamesTheActivePlayer_data() {
+        QTest::addColumn<QString>("players");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("active");
+        const QString dune = u"Dune HD [127.0.9.2]"_s;
+        const QString zidoo = u"Zidoo Bedroom [127.0.9.3:9529]"_s;
+        QTest::newRow("blanks around |") << dune + u"  |  "_s + zidoo + u" |"_s << zidoo << zidoo;
+        QTest::newRow("blank entry") << dune + u"| |"_s + zidoo + u'|' << zidoo << zidoo;
+        QTest::newRow("saved one not listed")
+            << dune + u'|' + zidoo + u'|' << u"Zidoo Bedroom [127.0.9.3:9259]"_s << dune;
+    }
+    void captionNamesTheActivePlayer() {
+        QFETCH(QString, players);
+        QFETCH(QString, saved);
+        QFETCH(QString, active);
+        writeIni(u"[Players]\nPlayers="_s + players + u"\nActive_Player="_s + saved + u'\n');
+        start();
+        auto* list = child<QComboBox>(m_window.get(), u"scCB_Player"_s);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentText(), active);
+        QCOMPARE(Settings.s_ActivePlayer, active);
+        QCOMPARE(Settings.n_TypePlayer, Type_Player(active));
+        QCOMPARE(m_window->windowTitle(), u"QARN VIXU ["_s + active + u']');
+    }
+
+    // A focused control of the Settings tab keeps the plain keys: Space and
+    // Enter act on it and Esc or P send nothing; the function keys and the
+    // Shift shortcuts still reach the player. Back on the Control tab, the
+    // keys drive the player again.
+    void settingsControlKeepsItsKeys_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("page");   // the tab shown when the key comes
+        QTest::addColumn<bool>("acts");  // the control acts on the key
+        QTest::addColumn<int>("sent");   // commands counted
+        const int none = Qt::NoModifier;
+        QTest::newRow("Space on a switch") << u"scGPS_Random"_s << int(Qt::Key_Space) << none << 1 << true << 0;
+        QTest::newRow("Enter on a switch") << u"scGPS_Random"_s << int(Qt::Key_Return) << none << 1 << true << 0;
+        QTest::newRow("keypad Enter on a switch")
+            << u"scGPS_Random"_s << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << true << 0;
+        QTest::newRow("Esc on a switch") << u"scGPS_Random"_s << int(Qt::Key_Escape) << none << 1 << false << 0;
+        QTest::newRow("P on a switch") << u"scGPS_Random"_s << int(Qt::Key_P) << none << 1 << false << 0;
+        QTest::newRow("Enter on a button") << u"scGPB_TV_UI"_s << int(Qt::Key_Return) << none << 1 << true << 0;
+        QTest::newRow("Down in the player list") << u"scCB_Player"_s << int(Qt::Key_Down) << none << 1 << true << 0;
+        QTest::newRow("Esc in the player list") << u"scCB_Player"_s << int(Qt::Key_Escape) << none << 1 << false << 0;
+        QTest::newRow("F12 on a switch") << u"scGPS_Random"_s << int(Qt::Key_F12) << none << 1 << false << 1;
+        QTest::newRow("Shift+PgUp on a switch")
+            << u"scGPS_Random"_s << int(Qt::Key_PageUp) << int(Qt::ShiftModifier) << 1 << false << 1;
+        QTest::newRow("Space on the Control tab") << u"scGPS_Random"_s << int(Qt::Key_Space) << none << 0 << false << 1;
+    }
+    void settingsControlKeepsItsKeys() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, page);
+        QFETCH(bool, acts);
+        QFETCH(int, sent);
+        writeIni(u"[Players]\nPlayers=Dune A|Dune B|\nActive_Player=Dune A\n"_s);
+        start();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        showTab(1);
+        auto* target = child<QWidget>(m_window.get(), control);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+        showTab(page);
+        QSignalSpy clicked(target,
+                           qobject_cast<QComboBox*>(target) != nullptr ? SIGNAL(activated(int)) : SIGNAL(clicked()));
+        const int pressesBefore = Settings.n_Cnt_Press;
+        QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_window.get();
+        QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicked.count(), acts ? 1 : 0);
+        QCOMPARE(Settings.n_Cnt_Press - pressesBefore, sent);
+    }
+
     void savedTabIsSelected_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("tab");
@@ -323,7 +404,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("glued");
         QTest::newRow("on, left") << u"On"_s << 10 << true;
         QTest::newRow("off, left") << u"Off"_s << 10 << false;
-        QTest::newRow("on, right") << u"On"_s << 700 << false;
+        QTest::newRow("on, right") << u"On"_s << 340 << false;
     }
     void gluing() {
         QFETCH(QString, glue);
@@ -564,9 +645,16 @@ private Q_SLOTS:
         QCOMPARE(m_window->style()->name(), u"fusion"_s);
         QVERIFY(m_window->palette().color(QPalette::Window).lightness() < 128);
         QCOMPARE(child<PageControl>(m_window.get(), u"scGPPC_Main"_s)->imageIndex(1), 4);
+        // Two equal reports in a row fold into one line with a repeat count
+        // ("[time][module][1]: ..."); whether they are equal depends on which
+        // timer's handler last ran before each.
+        static const QRegularExpression repeats(u"^\\[[^\\]]*\\]\\[[^\\]]*\\]\\[(\\d+)\\]: "_s);
         int reported = 0;
         for (const QString& line : logLines()) {
-            reported += line.contains(u"Exception: ["_s) && line.contains(u"Unable to write to "_s + unwritable);
+            if (line.contains(u"Exception: ["_s) && line.contains(u"Unable to write to "_s + unwritable)) {
+                const QRegularExpressionMatch folded = repeats.match(line);
+                reported += 1 + (folded.hasMatch() ? folded.captured(1).toInt() : 0);
+            }
         }
         QCOMPARE(reported, 2);
         styles->setCurrentIndex(styles->findText(u"Windows"_s));

@@ -1,10 +1,13 @@
 #include "errors.h"
 #include "ini_document.h"
 #include "placed_window.h"
+#include "screen_fit.h"
 #include "tree_builder.h"
 #include "win_restorer.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -75,6 +78,48 @@ private Q_SLOTS:
         QVERIFY(again.isMinimized());  // closed minimized, comes back minimized
         QCOMPARE(again.size(), QSize(433, 300));
         QCOMPARE(placementAgain.bounds().topLeft(), placement.bounds().topLeft());
+    }
+
+    // A saved place that is not at least half on the screens comes back on
+    // the nearest one, at its size.
+    void fitOnScreens_data() {
+        QTest::addColumn<QList<QRect>>("rooms");
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("placed");
+        const QList<QRect> one{QRect(0, 0, 1920, 1050)};
+        const QList<QRect> two{QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+        QTest::newRow("on the screen") << one << QRect(100, 50, 440, 730) << QRect(100, 50, 440, 730);
+        QTest::newRow("half off the right edge") << one << QRect(1700, 50, 440, 730) << QRect(1700, 50, 440, 730);
+        QTest::newRow("48 px on the screen") << one << QRect(1872, 50, 440, 730) << QRect(1480, 50, 440, 730);
+        QTest::newRow("right of the screen") << one << QRect(2500, 50, 440, 730) << QRect(1480, 50, 440, 730);
+        QTest::newRow("above the screen") << one << QRect(100, -700, 440, 730) << QRect(100, 0, 440, 730);
+        QTest::newRow("left of the screen") << one << QRect(-400, 900, 440, 730) << QRect(0, 320, 440, 730);
+        QTest::newRow("larger than the screen") << one << QRect(3000, 0, 2500, 1200) << QRect(0, 0, 2500, 1200);
+        QTest::newRow("across two screens") << two << QRect(1700, 50, 440, 730) << QRect(1700, 50, 440, 730);
+        QTest::newRow("nearest of two screens") << two << QRect(3300, 100, 440, 730) << QRect(2760, 100, 440, 730);
+        QTest::newRow("no screen") << QList<QRect>() << QRect(2500, 50, 440, 730) << QRect(2500, 50, 440, 730);
+    }
+    void fitOnScreens() {
+        QFETCH(QList<QRect>, rooms);
+        QFETCH(QRect, saved);
+        QFETCH(QRect, placed);
+        QCOMPARE(Fit_On_Screens(saved, rooms), placed);
+    }
+
+    // Restored from the settings file, a window saved off the screen is on it.
+    void placeOffTheScreenComesBackOnIt() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"qarn.ini"_s);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        IniDocument ini;
+        ini.setText(u"[F_Log]\nWidth=433\nHeight=300\nTop=40\nLeft="_s + QString::number(room.right() + 600) + u'\n');
+        ini.save(path);
+        QWidget window;
+        window.setObjectName(u"F_Log"_s);
+        WidgetPlacement placement(&window);
+        TWinRestorer(path, kWhatSave).Restore_Section(nullptr, placement);
+        QCOMPARE(window.size(), QSize(433, 300));
+        QCOMPARE(window.pos(), QPoint(room.right() + 1 - 433, 40));
     }
 
     void unknownStateLeavesTheStateButAppliesBounds() {

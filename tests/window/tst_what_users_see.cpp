@@ -4,6 +4,7 @@
 // set.
 
 #include "control_pad.h"
+#include "ini_document.h"
 #include "log_placement.h"
 #include "log_window.h"
 #include "pad_button.h"
@@ -197,6 +198,23 @@ private Q_SLOTS:
         QFETCH(QRect, room);
         QFETCH(QRect, place);
         QCOMPARE(Log_Place_Beside(main, log, room), place);
+    }
+
+    // Opened at the start (the log switch saved on) with no saved place, the
+    // log window stands beside the main window once that is on the screen,
+    // not at the screen's corner; that place is what closing saves.
+    void logOpensBesideAtTheStart() {
+        start(kFourPlayers + u"[Settings]\nShow_Log=On\n[F_Main_Control]\nLeft=20\nTop=30\n"_s);
+        QVERIFY(F_Log != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(F_Log));
+        const QRect room = m_window->screen()->availableGeometry();
+        const QRect expected = Log_Place_Beside(m_window->frameGeometry(), F_Log->frameGeometry().size(), room);
+        QTRY_COMPARE(F_Log->frameGeometry().topLeft(), expected.topLeft());
+        QCOMPARE(expected.top(), 30);
+        fixture::closeWindow(m_window);
+        const IniDocument saved(m_ini);
+        QCOMPARE(saved.value(u"F_Log", u"Left"), QString::number(expected.left()));
+        QCOMPARE(saved.value(u"F_Log", u"Top"), u"30"_s);
     }
 
     // Opened the first time, with no saved place, the log window stands on

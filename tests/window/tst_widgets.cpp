@@ -3,6 +3,7 @@
 #include "pad_button.h"
 #include "rollup_panel.h"
 #include "seek_bar.h"
+#include "status_panels.h"
 #include "switch_button.h"
 
 #include <QLabel>
@@ -35,6 +36,35 @@ private Q_SLOTS:
         sw.setChecked(true);
         Str_To_Switch(&sw, u"On"_s, 0);
         QVERIFY(!sw.isChecked());
+    }
+
+    // A title with line breaks or direction marks, as a player may send it,
+    // shows in its panel as one line, drawn as if it had come without them.
+    void statusPanelShowsOnePlainLine_data() {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("CR LF") << u"Film\r\nPart Two"_s << u"Film Part Two"_s;
+        QTest::newRow("LF") << u"Film\nPart Two"_s << u"Film Part Two"_s;
+        QTest::newRow("tab, bell, escape") << u"Film\tPart\a\x1bTwo"_s << u"Film PartTwo"_s;
+        QTest::newRow("line separator") << u"Film\u2028Part Two"_s << u"Film Part Two"_s;
+        QTest::newRow("right-to-left override") << u"Film \u202Eowt traP\u202C."_s << u"Film owt traP."_s;
+        QTest::newRow("right-to-left isolate") << u"(1) \u2067(2) x\u2069"_s << u"(1) (2) x"_s;
+        QTest::newRow("right-to-left mark") << u"Film [2\u200F] (3)"_s << u"Film [2] (3)"_s;
+    }
+    void statusPanelShowsOnePlainLine() {
+        QFETCH(QString, sent);
+        QFETCH(QString, shown);
+        StatusPanels bar(u"bar"_s);
+        StatusPanels plain(u"plain"_s);
+        for (StatusPanels* panels : {&bar, &plain}) {
+            panels->addPanel(300, Qt::AlignLeft);
+            panels->resize(300, panels->sizeHint().height());
+        }
+        bar.setPanelText(0, sent);
+        plain.setPanelText(0, shown);
+        QCOMPARE(bar.panelText(0), sent);
+        QCOMPARE(bar.shownText(0), shown);
+        QCOMPARE(bar.grab().toImage(), plain.grab().toImage());
     }
 
     void switchTogglesOnClick() {

@@ -244,6 +244,7 @@ private Q_SLOTS:
         Settings.s_ActivePlayer = u"Dune HD []"_s;
         players.Select_Active_Player();
         QCOMPARE(combo->currentText(), u"Dune HD []"_s);
+        QCOMPARE(captions, 1);  // the selection names its player
         Settings.s_ActivePlayer = u"cube []"_s;
         players.Add_Player();
         players.Add_Player();
@@ -263,7 +264,7 @@ private Q_SLOTS:
         // A pick becomes the active player, shows in the caption and is saved.
         players.Change_Players(2);
         QCOMPARE(Settings.s_ActivePlayer, u"Dune HD []"_s);
-        QCOMPARE(captions, 1);
+        QCOMPARE(captions, 2);
         QCOMPARE(pad->button(u"scB_N_3"_s)->text(), u"[Dune HD]"_s);
         QVERIFY(fixture::readFile(ini).contains(u"Active_Player=Dune HD []"_s));
         players.store();

@@ -26,14 +26,55 @@
 #include <QTextCursor>
 #include <QTime>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 TF_Log* F_Log = nullptr;
 
 namespace {
+
+// Calls back once a top-level widget that is still hidden is on the screen:
+// its first exposure, when the desktop has given it its place and frame.
+// Goes with its owner.
+class WhenOnScreen final : public QObject {
+public:
+    WhenOnScreen(QWidget* widget, std::function<void()> then, QObject* owner)
+        : QObject(owner), m_widget(widget), m_then(std::move(then)) {
+        m_widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The window's native handle exists once the widget is being shown.
+        if (watched == m_widget && event->type() == QEvent::Show) {
+            m_widget->removeEventFilter(this);
+            if (QWindow* window = m_widget->windowHandle()) {
+                m_window = window;
+                window->installEventFilter(this);
+            } else {
+                done();
+            }
+        } else if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
+            m_window->removeEventFilter(this);
+            done();
+        }
+        return false;
+    }
+
+private:
+    void done() {
+        deleteLater();
+        m_then();
+    }
+
+    QWidget* m_widget;
+    QWindow* m_window = nullptr;
+    std::function<void()> m_then;
+};
 
 // The local time of day in the system's long format, without a time zone.
 QString timeText() {
@@ -253,8 +294,26 @@ void TF_Log::FormShow() {
 }
 
 void TF_Log::placeBesideMainWindow() {
-    const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    if (main == nullptr || !main->isVisible() || main->screen() == nullptr) {
+    QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (main == nullptr) {
+        return;
+    }
+    if (!main->isVisible()) {
+        // Opened while the main window comes up (the log switch was on at
+        // the start): the main window's place is not known before it is on
+        // the screen. Placed then, unless a saved place stands.
+        new WhenOnScreen(
+            main,
+            [this]() {
+                placeBesideMainWindow();
+                if (WinRestorer) {
+                    WinRestorer->Restore_Section(nullptr, m_placement);
+                }
+            },
+            this);
+        return;
+    }
+    if (main->screen() == nullptr) {
         return;
     }
     // This window's frame is not known before it is first shown: the main

@@ -229,8 +229,8 @@ void TF_Main_Control::FormShow() {
     Main_Settings.n_PosMaxVal = 0;
     Main_Settings.n_PosCurr = 0;
     m_commands->addShowShortcuts();
-    Set_Caption();
     m_settingsHandlers->Set_Active_Page();
+    // Sets the caption too, once the active player is known.
     m_players->Select_Active_Player();
     m_view->Show_Player_Missing();
     m_settings->scCB_Style->setCurrentIndex(m_settings->scCB_Style->findText(Active_Theme()));

@@ -41,7 +41,15 @@ PlayerList::PlayerList(QComboBox* scCB_Player, ControlPad* pad, PadCommands* com
 }
 
 void PlayerList::load() {
-    QStringList players = Settings.s_Players.split(u'|', Qt::SkipEmptyParts);
+    // A hand-edited list may have blanks around its "|": an entry is the text
+    // between them, without those blanks, so that it still equals the active
+    // player's entry.
+    QStringList players;
+    for (const QString& part : Settings.s_Players.split(u'|')) {
+        if (const QString entry = part.trimmed(); !entry.isEmpty()) {
+            players << entry;
+        }
+    }
     std::stable_sort(players.begin(), players.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     m_players->addItems(players);
@@ -87,6 +95,13 @@ void PlayerList::savePlayerChoice() {
 void PlayerList::scCB_PlayerChange(int index) { Change_Players(index); }
 
 void PlayerList::Select_Active_Player() {
+    selectSavedPlayer();
+    // Named after the selection, so that the caption names the player the
+    // commands go to, also when the saved one is not in the list.
+    m_setCaption();
+}
+
+void PlayerList::selectSavedPlayer() {
     if (m_players->count() == 0) {
         return;
     }
@@ -107,7 +122,7 @@ void PlayerList::Set_Type_Player_Controls() {
     // A Zappiti player keeps what the player before it allowed.
     if (Settings.n_TypePlayer == pfDune || Settings.n_TypePlayer == pfZidoo) {
         const bool dune = Settings.n_TypePlayer == pfDune;
-        m_commands->A_Edit_Text->setEnabled(dune);
+        m_commands->setTextEntryAllowed(dune);
         m_pad->scTB_Volume->setEnabled(dune);
     }
 }

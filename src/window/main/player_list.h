@@ -21,7 +21,8 @@ public:
     PlayerList(QComboBox* scCB_Player, ControlPad* pad, PadCommands* commands, IPlacedWindow* placement,
                std::function<void()> setCaption, QObject* parent);
 
-    // Fills the list from Settings.s_Players, sorted without regard to case.
+    // Fills the list from Settings.s_Players, sorted without regard to case;
+    // blanks around an entry are not part of it.
     void load();
     // Writes the list and the active player back to Settings.
     void store();
@@ -30,6 +31,8 @@ public:
     void Change_Players(int index);
     // Adds Settings.s_ActivePlayer to the player list unless it is there.
     void Add_Player();
+    // Selects the saved active player (the first entry when it is not in the
+    // list) and names the result in the caption.
     void Select_Active_Player();
     void Set_Type_Player_Controls();
     void Refresh_Swith();
@@ -45,6 +48,7 @@ private:
     void setBTN_Player(PadButton* button, const QString& entry, const QString& name);
     PadButton* numberButton(int k) const;
     void savePlayerChoice();
+    void selectSavedPlayer();
 
     QComboBox* m_players;
     ControlPad* m_pad;

@@ -59,10 +59,9 @@ void StateView::Set_Text_Mode(int mode) {
         // The panel stays open while the user types: no poll answer for 30 s.
         Main_Settings.n_Key_Press = 30;
     } else if (mode == tmClose) {
-        // Every answer of a Dune HD player closes the panel: the keyboard's
-        // actions come back only in the active window, as they do when the
-        // window is activated.
-        m_commands->Enable_Action(m_pad->isActiveWindow());
+        // Every answer of a Dune HD player closes the panel; the keyboard's
+        // actions come back only in the active window (Enable_Action sees to it).
+        m_commands->Enable_Action(true);
         // A hidden field must not hold the keys of the pad's shortcuts, nor
         // be given the focus back when the Control tab shows again.
         m_pad->scGPE_Text->clearFocus();
@@ -78,6 +77,7 @@ void StateView::Set_Text_Mode(int mode) {
 }
 
 void StateView::Forget_Player() {
+    showLive();
     Forget_Player_State(Main_Settings);
     m_volume->release();
     m_pad->scGPPB_Track->setTag(0);
@@ -131,6 +131,7 @@ void StateView::Show_Log_Values() {
 
 void StateView::Set_Status_Bar() {
     m_poll->noteAnswer();
+    showLive();
     const T_Main_Settings& state = Main_Settings;
     if (state.s_Player_State == u"navigator"_s) {
         m_statusBar->setPanelText(0, {});
@@ -152,6 +153,29 @@ void StateView::Repaint_Play_Pause() {
 void StateView::Restart_Status_Push() { m_push->restart(); }
 
 void StateView::Process_Messages() { processPendingMessages(); }
+
+QString StateView::noAnswerText(const QString& entry) { return u"No answer from "_s + entry; }
+
+void StateView::Show_No_Answer() {
+    // The title gives way to the words; the play state and the time stay,
+    // greyed, for what they were.
+    m_noAnswer = noAnswerText(Settings.s_ActivePlayer);
+    m_statusBar->setPanelText(0, m_noAnswer);
+    m_statusBar->setPanelDimmed(2, true);
+    m_pad->scGPPB_Track->setEnabled(false);
+}
+
+void StateView::showLive() {
+    if (m_noAnswer.isEmpty()) {
+        return;
+    }
+    if (m_statusBar->panelText(0) == m_noAnswer) {
+        m_statusBar->setPanelText(0, {});
+    }
+    m_noAnswer.clear();
+    m_statusBar->setPanelDimmed(2, false);
+    m_pad->scGPPB_Track->setEnabled(true);
+}
 
 QString StateView::noPlayerText() { return u"No player set: click + on the Settings tab"_s; }
 

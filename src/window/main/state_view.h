@@ -35,6 +35,10 @@ public:
     void Repaint_Play_Pause() override;
     void Restart_Status_Push() override;
     void Process_Messages() override;
+    // Says "No answer from" the active player in the status bar and greys the
+    // play state and the seek bar, until the next answer.
+    void Show_No_Answer() override;
+    static QString noAnswerText(const QString& entry);
 
     // Says in the status bar that no player is set (the active entry has no
     // address, as the default "Dune" entry) and how to add one; takes the
@@ -46,6 +50,9 @@ public:
     void Forget_Player();
 
 private:
+    // An answer came, or another player was chosen: what shows is live again.
+    void showLive();
+
     ControlPad* m_pad;
     PadCommands* m_commands;
     WindowLayout* m_layout;
@@ -54,4 +61,6 @@ private:
     StatusPanels* m_statusBar;
     TStatusPush* m_push;
     QList<PaintedValue*> m_playbackSymbols;  // Play and Pause
+    // The words of Show_No_Answer while they stand, else empty.
+    QString m_noAnswer;
 };

@@ -10,6 +10,10 @@ class QTimer;
 // time. The timers read their interval when they are made, and the poll reads
 // `pollSecondMs` each time it sets its period.
 struct TWindowTimings {
+    // A held arrow or volume key sends at most once in this time, measured on
+    // the key events' own times (read when the window is made).
+    int heldKeyRepeatMs = 200;
+
     int pollSecondMs = 1000;  // one second of the poll delay (Main_Settings.n_Key_Press)
     int pollFirstMs = 2000;   // T_Refresh before the first delay is applied
     int volumeMs = 500;       // T_Volume: slider releases closer than this send once

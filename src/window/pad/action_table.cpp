@@ -171,6 +171,11 @@ const char16_t* const kKeyboardActions[] = {
     u"A_PageUp",    u"A_PageDown",
 };
 
+const char16_t* const kRepeatingActions[] = {
+    u"A_Up",   u"A_Down",   u"A_Left",   u"A_Right",   u"A_PageUp",      u"A_PageDown",
+    u"A_V_Up", u"A_V_Down", u"A_V_PLUS", u"A_V_MINUS", u"A_Number_V_Up", u"A_Number_V_Down",
+};
+
 static_assert(std::size(kRows) == 82);
 static_assert(std::size(kReleaseOrder) == 30);
 static_assert(std::size(kKeyboardActions) == 34);
@@ -186,6 +191,8 @@ std::span<const TActionKey> Extra_Shortcuts() { return kExtraShortcuts; }
 std::span<const TPressButton> Press_Buttons() { return kPressButtons; }
 
 std::span<const char16_t* const> Release_Order() { return kReleaseOrder; }
+
+std::span<const char16_t* const> Repeating_Actions() { return kRepeatingActions; }
 
 std::span<const char16_t* const> Keyboard_Actions() { return kKeyboardActions; }
 

@@ -63,6 +63,9 @@ struct TPressButton {
 std::span<const TPressButton> Press_Buttons();
 // The thirty pad buttons of the press bursts, in the order they are released.
 std::span<const char16_t* const> Release_Order();
+// The actions whose held key repeats the command: the arrows, Page Up and
+// Down, and the volume keys. A held key of any other action sends once.
+std::span<const char16_t* const> Repeating_Actions();
 // The 34 keyboard-bound actions that the window switches with its focus and
 // with the text panel, in the order they are switched.
 std::span<const char16_t* const> Keyboard_Actions();

@@ -4,6 +4,7 @@
 #include "action_table.h"
 #include "answer_parsing.h"
 #include "control_pad.h"
+#include "held_keys.h"
 #include "helpers.h"
 #include "log_router.h"
 #include "main_settings.h"
@@ -14,6 +15,7 @@
 #include "settings.h"
 #include "tag.h"
 #include "timer_hold.h"
+#include "window_timings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,6 +132,14 @@ void PadCommands::createActions(QWidget* host) {
     for (const TPressButton& press : Press_Buttons()) {
         m_burst->addPressButton(action(QString::fromUtf16(press.action)),
                                 m_pad->button(QString::fromUtf16(press.button)));
+    }
+    // A held key sends once, or at a bounded rate where it steps through something.
+    m_heldKeys = new HeldKeys(m_burst, windowTimings().heldKeyRepeatMs, this);
+    for (const TActionRow& row : Action_Rows()) {
+        m_heldKeys->watch(action(QString::fromUtf16(row.name)), false);
+    }
+    for (const char16_t* name : Repeating_Actions()) {
+        m_heldKeys->watch(action(QString::fromUtf16(name)), true);
     }
     QList<PadButton*> releaseOrder;
     for (const char16_t* name : Release_Order()) {
@@ -276,9 +286,20 @@ void PadCommands::Enable_Action(bool on) {
     Set_Module(u"Enable_Action"_s, 0);
     A_Enter_Text->setEnabled(!on);
     A_Esc_Text->setEnabled(!on);
+    // Every player answer but the text field's closes the text panel and so
+    // switches the keys on; while the window is inactive they stay off (a
+    // volume step sent to the server then does nothing) until it comes back.
+    const bool keys = on && m_pad->isActiveWindow();
     for (QAction* keyboardAction : std::as_const(m_keyboardActions)) {
-        keyboardAction->setEnabled(on);
+        keyboardAction->setEnabled(keys);
     }
+    // A Zidoo has no text field: its Edit stays off whenever the keys come on.
+    A_Edit_Text->setEnabled(on && m_textEntryAllowed);
+}
+
+void PadCommands::setTextEntryAllowed(bool allowed) {
+    m_textEntryAllowed = allowed;
+    A_Edit_Text->setEnabled(allowed);
 }
 
 bool PadCommands::eventFilter(QObject* watched, QEvent* event) {

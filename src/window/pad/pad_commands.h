@@ -7,6 +7,7 @@
 #include <QObject>
 
 class ControlPad;
+class HeldKeys;
 class PadButton;
 class PressBurst;
 class TTimerHold;
@@ -47,9 +48,13 @@ public:
     void shareShortcutsWith(QWidget* window);
     // The media keys and plus and minus, added at the first showing.
     void addShowShortcuts();
-    // The keyboard's actions follow the window's activation; the text panel's
-    // two take the other side.
+    // The keyboard's actions follow the window's activation (`on` switches
+    // them on only while the window is active); the text panel's two take
+    // the other side. Text entry (F2, Edit) comes on only where the active
+    // player's family has it.
     void Enable_Action(bool on);
+    // Whether the active player's family has text entry; switches Edit now.
+    void setTextEntryAllowed(bool allowed);
     // The window gained or lost the focus: the keyboard's actions follow,
     // unless the text panel is open.
     void windowActivationChanged(bool active);
@@ -97,10 +102,12 @@ private:
     // pad, so that the filter never reaches into a pad being destroyed.
     QObject* m_textEdit = nullptr;
     PressBurst* m_burst = nullptr;
+    HeldKeys* m_heldKeys = nullptr;
     TTimerHold* m_timerHold = nullptr;
     QHash<QString, QAction*> m_actions;
     QAction* m_digits[10] = {};
     QList<QAction*> m_keyboardActions;
     QList<QAction*> m_sharedShortcuts;
     TSendTargets m_targets;
+    bool m_textEntryAllowed = true;
 };

@@ -17,6 +17,20 @@ PressBurst::PressBurst(SendFn send, QObject* parent) : QObject(parent), m_send(s
 
 void PressBurst::addPressButton(QAction* action, PadButton* button) { m_pressButtons.insert(action, button); }
 
+void PressBurst::newPress(QAction* action) {
+    if (PadButton* button = pressButton(action)) {
+        KeyPressOff(button);
+    }
+}
+
+void PressBurst::holdPress(QAction* action) {
+    if (PadButton* button = pressButton(action)) {
+        button->setTag(1);
+        button->setHeldDown(true);
+        Timer_Restart(T_KeyPressOff);
+    }
+}
+
 void PressBurst::KeyPressOn(QAction* Sender, PadButton* button) {
     Set_Module(u"KeyPressOn"_s, 828);
     // Only the first press of a burst sends: a held key's repeats do not.

@@ -28,6 +28,12 @@ public:
     void setReleaseOrder(QList<PadButton*> buttons) { m_releaseOrder = std::move(buttons); }
     PadButton* pressButton(QAction* action) const { return m_pressButtons.value(action); }
 
+    // A new press of the key of `action`: its next run sends, also within a burst.
+    void newPress(QAction* action);
+    // A repeat of the key of `action` that sends nothing: its pad button
+    // stays held down, as through a burst.
+    void holdPress(QAction* action);
+
     void KeyPressOn(QAction* Sender, PadButton* button);
     void KeyPressOff(PadButton* button);
     void T_KeyPressOffTimer();

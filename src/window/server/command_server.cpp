@@ -73,6 +73,7 @@ bool TCommandServer::start(const QString& address, quint16 port) {
 }
 
 void TCommandServer::stop() {
+    m_queue.clear();  // requests not yet handled have no effect
     // The HTTP server may have taken the TCP server (and its connections) as
     // its own child; whatever is left goes after it.
     delete m_http.data();
@@ -87,6 +88,8 @@ quint16 TCommandServer::serverPort() const { return m_tcp.isNull() ? 0 : m_tcp->
 
 int TCommandServer::openConnections() const { return m_tcp.isNull() ? 0 : m_tcp->openConnections(); }
 
+TServerStats TCommandServer::stats() const { return m_tcp.isNull() ? TServerStats() : m_tcp->stats(); }
+
 void TCommandServer::startOnLocalAddress() {
     Main_Settings.s_Ip_Local = Get_Local_IP();
     if (start(Main_Settings.s_Ip_Local, serverLimits().port)) {
@@ -100,14 +103,85 @@ void TCommandServer::startOnLocalAddress() {
 }
 
 void TCommandServer::IdHTTPServerCommandGet(const QHttpServerRequest& request, QTcpSocket* socket) {
+    TRequest copy{request.method(), request.url(), request.body(), request.remoteAddress(),
+                  socket != nullptr && wantsClose(request, socket), socket};
+    if (m_handling || !m_queue.isEmpty()) {
+        // Another request comes first. This one waits for its turn, which
+        // comes from the event loop (so that input and timers run between
+        // requests), and its connection is not heard until then.
+        copy.held = holdConnection(socket);
+        m_queue.enqueue(copy);
+        scheduleNext();
+        return;
+    }
+    serve(copy);
+}
+
+void TCommandServer::serve(const TRequest& request) {
+    m_handling = true;
+    handle(request);
+    m_handling = false;
+    if (request.held) {
+        releaseConnection(request.socket);
+    }
+}
+
+void TCommandServer::scheduleNext() {
+    if (m_nextScheduled) {
+        return;
+    }
+    m_nextScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            m_nextScheduled = false;
+            if (m_queue.isEmpty()) {
+                return;
+            }
+            if (m_handling) {
+                scheduleNext();  // a handler let events through: after it
+                return;
+            }
+            serve(m_queue.dequeue());
+            if (!m_queue.isEmpty()) {
+                scheduleNext();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool TCommandServer::holdConnection(QTcpSocket* socket) {
+    // With its signals blocked, the HTTP server neither hears the socket's
+    // new bytes nor its own call to read the next request; the bytes wait in
+    // the socket, which its guard keeps bounded.
+    if (socket == nullptr || socket->signalsBlocked()) {
+        return false;
+    }
+    socket->blockSignals(true);
+    return true;
+}
+
+void TCommandServer::releaseConnection(QTcpSocket* socket) {
+    if (socket == nullptr) {
+        return;
+    }
+    socket->blockSignals(false);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();  // its end went unheard
+    } else if (socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
+    }
+}
+
+void TCommandServer::handle(const TRequest& request) {
     Set_Module(u"IdHTTPServer"_s, 1411);
     TReply reply;
     try {
-        const QString query = request.url().query(QUrl::FullyEncoded);
+        const QString query = request.url.query(QUrl::FullyEncoded);
         if (isTextQuery(query)) {
             Set_Line(1417);
-            if (!request.body().isEmpty()) {
-                runCommand(request.body());
+            if (!request.body.isEmpty()) {
+                runCommand(request.body);
             }
         } else if (isChromeQuery(query)) {
             Set_Module(u"IdHTTPServer"_s, 1532);
@@ -126,7 +200,7 @@ void TCommandServer::IdHTTPServerCommandGet(const QHttpServerRequest& request, Q
         ApplicationEventsException(nullptr);
         reply = {500, "Internal Server Error", {}};
     }
-    writeReply(socket, request, reply);
+    writeReply(request, reply);
 }
 
 void TCommandServer::runCommand(const QByteArray& body) {
@@ -156,32 +230,32 @@ void TCommandServer::runCommand(const QByteArray& body) {
     }
 }
 
-void TCommandServer::logProbe(const QHttpServerRequest& request, const TReply& reply) {
+void TCommandServer::logProbe(const TRequest& request, const TReply& reply) {
     Add_Log(kProbeRule);
-    Add_Log(u"RemoteIP: "_s + request.remoteAddress().toString());
-    Add_Log(u"Command: "_s + methodName(request.method()));
-    Add_Log(u"QueryParams: "_s + request.url().query(QUrl::FullyDecoded));
-    Add_Log(u"URI: "_s + request.url().path());
+    Add_Log(u"RemoteIP: "_s + request.remoteAddress.toString());
+    Add_Log(u"Command: "_s + methodName(request.method));
+    Add_Log(u"QueryParams: "_s + request.url.query(QUrl::FullyDecoded));
+    Add_Log(u"URI: "_s + request.url.path());
     Add_Log(u"ResponseText: "_s + QString::fromLatin1(reply.statusText));
     Add_Log(u"ContentText: "_s + QString::fromUtf8(reply.body));
     Add_Log(u"ResponseText: "_s + QString::fromLatin1(reply.statusText));
     Add_Log(kProbeRule);
 }
 
-void TCommandServer::writeReply(QTcpSocket* socket, const QHttpServerRequest& request, const TReply& reply) {
+void TCommandServer::writeReply(const TRequest& request, const TReply& reply) {
+    QTcpSocket* socket = request.socket;
     if (socket == nullptr || socket->state() != QAbstractSocket::ConnectedState) {
         return;
     }
-    const bool close = wantsClose(request, socket);
     QByteArray bytes =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.statusText +
         "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-        (close ? "\r\nConnection: close" : "") + "\r\n\r\n";
-    if (request.method() != QHttpServerRequest::Method::Head) {
+        (request.close ? "\r\nConnection: close" : "") + "\r\n\r\n";
+    if (request.method != QHttpServerRequest::Method::Head) {
         bytes += reply.body;
     }
     socket->write(bytes);
-    if (close) {
+    if (request.close) {
         socket->disconnectFromHost();
     }
 }

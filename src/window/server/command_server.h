@@ -1,23 +1,27 @@
 #pragma once
 
+#include "guarded_tcp_server.h"
 #include "server_limits.h"
 
 #include <QHostAddress>
+#include <QHttpServerRequest>
 #include <QObject>
 #include <QPointer>
+#include <QQueue>
 #include <QString>
+#include <QUrl>
 
 class IServerCommands;
 class QHttpServer;
-class QHttpServerRequest;
 class QTcpSocket;
-class TGuardedTcpServer;
 
 // The built-in HTTP server through which other programs drive the active
 // player: a query "TEXT..." with a body carries a command in tag elements,
 // a query "CHROME..." is a probe answered "Ok", anything else gets the
-// default reply. Requests are handled on the main thread in the order they
-// arrive; their effects go to the IServerCommands the owner hands in.
+// default reply. Requests are handled on the main thread one after another
+// in the order they arrive, also when handling one lets events through (the
+// log window does) and more arrive meanwhile; their effects go to the
+// IServerCommands the owner hands in.
 class TCommandServer final : public QObject {
     Q_OBJECT
 
@@ -34,13 +38,17 @@ public:
     quint16 serverPort() const;
     QString errorString() const { return m_error; }
     int openConnections() const;
+    // What the server's guards have seen since it started (zero when it is off).
+    TServerStats stats() const;
 
     // The work of the window's server timer: fetches the local address into
     // Main_Settings.s_Ip_Local and starts listening there, logging the
     // outcome. Nothing retries a failed start.
     void startOnLocalAddress();
 
-    // One request, as the HTTP server hands it over.
+    // One request, as the HTTP server hands it over. One that arrives while
+    // another is being handled or waits waits for its turn, and is answered
+    // after them; the event loop runs between two such requests.
     void IdHTTPServerCommandGet(const QHttpServerRequest& request, QTcpSocket* socket);
     // A status message of the server.
     void IdHTTPServerStatus(const QString& statusText);
@@ -52,11 +60,30 @@ private:
         QByteArray body;
     };
 
+    // What the handling needs of a request, kept until its turn comes.
+    struct TRequest {
+        QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+        QUrl url;
+        QByteArray body;
+        QHostAddress remoteAddress;
+        bool close = false;  // the connection ends after the reply
+        QPointer<QTcpSocket> socket;
+        bool held = false;  // its connection is not heard until it is handled
+    };
+
+    void serve(const TRequest& request);
+    void scheduleNext();
+    static bool holdConnection(QTcpSocket* socket);
+    static void releaseConnection(QTcpSocket* socket);
+    void handle(const TRequest& request);
     void runCommand(const QByteArray& body);
-    void logProbe(const QHttpServerRequest& request, const TReply& reply);
-    static void writeReply(QTcpSocket* socket, const QHttpServerRequest& request, const TReply& reply);
+    void logProbe(const TRequest& request, const TReply& reply);
+    static void writeReply(const TRequest& request, const TReply& reply);
 
     IServerCommands& m_commands;
+    QQueue<TRequest> m_queue;  // requests that came while another was handled
+    bool m_handling = false;
+    bool m_nextScheduled = false;
     QPointer<QHttpServer> m_http;
     QPointer<TGuardedTcpServer> m_tcp;
     QString m_error;

@@ -1,19 +1,23 @@
 #include "request_guard.h"
 
+#include "guarded_tcp_server.h"
+
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 
 namespace {
 
-// Bytes of a refused body read and dropped so that the client sees the
-// error reply instead of a reset; beyond this the connection is cut.
-constexpr qint64 kMaxDrainBytes = 64 * 1024 * 1024;
+const char* const kHttp10Property = "qarnHttp10";
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
         case 400:
             return "Bad Request";
+        case 408:
+            return "Request Timeout";
         case 411:
             return "Length Required";
         case 413:
@@ -31,9 +35,10 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-bool isTokenChar(char c) { return c > 0x20 && c < 0x7f && !QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c); }
-
-bool isToken(QByteArrayView text) { return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenChar); }
+qint64 nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -44,160 +49,180 @@ QByteArray serverErrorReply(int status) {
            "\r\nConnection: close\r\n\r\n" + reason;
 }
 
-TRequestGuard::TRequestGuard(QTcpSocket* socket, const TServerLimits& limits)
-    : QObject(socket), m_socket(socket), m_limits(limits) {
-    m_idle.setSingleShot(true);
-    m_idle.setInterval(m_limits.idleTimeoutMs);
-    connect(&m_idle, &QTimer::timeout, this, [this]() { m_socket->abort(); });
+TRequestGuard::TRequestGuard(QTcpSocket* socket, TGuardedTcpServer* server, const TServerLimits& limits)
+    : QObject(socket), m_socket(socket), m_server(server), m_limits(limits), m_framer(limits) {
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &TRequestGuard::onDeadline);
     // Connected before the HTTP server's own reader, so it sees each byte first.
-    connect(m_socket, &QTcpSocket::readyRead, this, &TRequestGuard::onReadyRead);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this]() { m_idle.start(); });
-    m_idle.start();
+    connect(m_socket, &QTcpSocket::readyRead, this, &TRequestGuard::beforeHttpServer);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this]() {
+        if (m_state == TState::Reading && m_framer.phase() == TRequestFramer::TPhase::Between) {
+            onPhaseChanged();  // replies going out keep an idle connection alive
+        }
+        updateReading();
+    });
+    connect(m_socket, &QTcpSocket::disconnected, this, &TRequestGuard::forgetConnection);
+    onPhaseChanged();
+    updateReading();
 }
 
-bool TRequestGuard::isHttp10(const QTcpSocket* socket) { return socket->property("qarnHttp10").toBool(); }
+TRequestGuard::~TRequestGuard() { forgetConnection(); }
 
-void TRequestGuard::onReadyRead() {
-    m_idle.start();
-    if (m_refused) {
+bool TRequestGuard::isHttp10(const QTcpSocket* socket) { return socket->property(kHttp10Property).toBool(); }
+
+void TRequestGuard::watchAfterHttpServer() {
+    connect(m_socket, &QTcpSocket::readyRead, this, &TRequestGuard::afterHttpServer);
+}
+
+// A connection whose request waits its turn at the command server has its
+// signals blocked until then (TCommandServer): it is not idle either.
+bool TRequestGuard::isWaitingForItsTurn() const { return m_socket->signalsBlocked(); }
+
+bool TRequestGuard::canGiveWay() const {
+    return m_waiting.isEmpty() && !m_serving.contains(true) && !isWaitingForItsTurn();
+}
+
+qint64 TRequestGuard::staleSinceMs() const {
+    if (m_state == TState::Reading && m_framer.phase() == TRequestFramer::TPhase::Body &&
+        m_limits.minBodyBytesPerSecond > 0) {
+        return m_staleSince + (m_framer.bodyLength() - m_framer.bodyLeft()) * 1000 / m_limits.minBodyBytesPerSecond;
+    }
+    return m_staleSince;
+}
+
+void TRequestGuard::giveWay() {
+    forgetConnection();
+    m_socket->abort();
+}
+
+void TRequestGuard::forgetConnection() {
+    if (!m_server.isNull()) {
+        m_server->forget(this);
+    }
+}
+
+void TRequestGuard::beforeHttpServer() {
+    if (m_state == TState::Refused) {
         drain();
         return;
     }
-    // The bytes the HTTP server has not read yet: exactly the new ones.
-    scan(m_socket->peek(m_socket->bytesAvailable()));
+    const qint64 unread = m_socket->bytesAvailable();
+    const qint64 end = m_serverPos + unread;
+    if (end > m_seenEnd) {
+        if (!m_server.isNull()) {
+            m_server->noteBytes(end - m_seenEnd, 0);
+        }
+        m_seenEnd = end;
+    }
+    // With a whole request waiting, the HTTP server reads that one and no
+    // further; the bytes behind it are looked at when it comes to them.
+    if (m_waiting.isEmpty() && m_pendingRefusal == 0) {
+        scan(unread);
+    }
+    bool serves = false;
+    if (!m_waiting.isEmpty()) {
+        const TRequestFramer::TRequest next = m_waiting.takeFirst();
+        m_serverPos = next.end;
+        m_heldFrom = next.end;
+        m_socket->setProperty(kHttp10Property, next.http10);
+        serves = true;
+    } else if (m_pendingRefusal != 0) {
+        refuse(m_pendingRefusal);
+        return;
+    } else {
+        m_serverPos = end;
+    }
+    m_serving.append(serves);
+    updateReading();
 }
 
-void TRequestGuard::scan(const QByteArray& bytes) {
-    qsizetype at = 0;
-    while (at < bytes.size() && !m_refused) {
-        if (m_bodyLeft > 0) {
-            const qint64 take = std::min<qint64>(m_bodyLeft, bytes.size() - at);
-            m_bodyLeft -= take;
-            at += take;
-            continue;
-        }
-        // Blank lines between requests are allowed and skipped.
-        if (m_head.isEmpty()) {
-            while (at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n')) {
-                ++at;
-            }
-            if (at == bytes.size()) {
-                break;
-            }
-        }
-        const qsizetype before = m_head.size();
-        m_head.append(bytes.constData() + at, bytes.size() - at);
-        const qsizetype crlf = m_head.indexOf("\r\n\r\n");
-        const qsizetype lf = m_head.indexOf("\n\n");
-        qsizetype end = -1;
-        qsizetype endLength = 0;
-        if (crlf >= 0 && (lf < 0 || crlf < lf)) {
-            end = crlf;
-            endLength = 4;
-        } else if (lf >= 0) {
-            end = lf;
-            endLength = 2;
-        }
-        if (end < 0) {
-            if (m_head.size() > m_limits.maxHeaderBytes) {
-                refuse(431);
-            }
-            return;
-        }
-        if (end + endLength > m_limits.maxHeaderBytes) {
-            refuse(431);
-            return;
-        }
-        at += end + endLength - before;
-        const int status = checkHead(m_head.left(end));
-        m_head.clear();
-        if (status != 0) {
-            if (m_drainLeft > 0) {
-                m_drainLeft += at;  // the head's bytes still wait in the socket too
-            }
-            refuse(status);
-            return;
-        }
-        m_bodyLeft = m_contentLength;
-        if (m_expectContinue && m_contentLength > 0) {
-            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+void TRequestGuard::afterHttpServer() {
+    if (!m_serving.isEmpty()) {
+        m_serving.removeLast();
+    }
+    updateReading();
+}
+
+void TRequestGuard::scan(qint64 unread) {
+    const qint64 from = m_framer.position() - m_serverPos;
+    if (unread <= from) {
+        return;
+    }
+    const QByteArray bytes = m_socket->peek(unread);
+    const TRequestFramer::TPhase phase = m_framer.phase();
+    m_framer.feed(QByteArrayView(bytes).sliced(from));
+    const QList<TRequestFramer::TRequest> completed = m_framer.takeCompleted();
+    m_waiting += completed;
+    if (!m_server.isNull()) {
+        m_server->noteBytes(0, bytes.size() + (bytes.size() - from));  // copied, then the new ones looked at
+        m_server->noteWaiting(int(m_waiting.size()));
+    }
+    if (m_framer.takeContinue()) {
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    if (m_framer.refusal() != 0) {
+        m_pendingRefusal = m_framer.refusal();
+    } else if (!completed.isEmpty() || m_framer.phase() != phase) {
+        onPhaseChanged();
+    }
+}
+
+void TRequestGuard::onPhaseChanged() {
+    m_staleSince = nowMs();
+    switch (m_framer.phase()) {
+        case TRequestFramer::TPhase::Between:
+            m_deadline.start(m_limits.idleTimeoutMs);
+            break;
+        case TRequestFramer::TPhase::Head:
+            // Counted from the head's first byte, whatever comes after it.
+            m_deadline.start(m_limits.headTimeoutMs);
+            break;
+        case TRequestFramer::TPhase::Body: {
+            const qint64 forRate = m_limits.minBodyBytesPerSecond > 0
+                                       ? m_framer.bodyLength() * 1000 / m_limits.minBodyBytesPerSecond
+                                       : 0;
+            m_deadline.start(int(std::min<qint64>(m_limits.headTimeoutMs + forRate, INT_MAX)));
+            break;
         }
     }
 }
 
-int TRequestGuard::checkHead(const QByteArray& head) {
-    QList<QByteArray> lines = head.split('\n');
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r')) {
-            line.chop(1);
+void TRequestGuard::onDeadline() {
+    if (m_state == TState::Refused) {
+        m_socket->abort();
+        return;
+    }
+    if (m_framer.phase() == TRequestFramer::TPhase::Between) {
+        if (m_waiting.isEmpty() && !isWaitingForItsTurn()) {
+            m_socket->abort();
+        } else {
+            onPhaseChanged();  // its requests are still being served
         }
+        return;
     }
-    const QList<QByteArray> parts = lines.value(0).split(' ');
-    if (parts.size() != 3) {
-        return 400;
+    // A head or a body that came too slowly.
+    if (m_waiting.isEmpty()) {
+        refuse(408);
+    } else {
+        m_pendingRefusal = 408;
     }
-    const QByteArray& method = parts[0];
-    const QByteArray& target = parts[1];
-    const QByteArray& version = parts[2];
-    if (!isToken(method)) {
-        return 400;
-    }
-    if (target.isEmpty() || target[0] != '/' ||
-        !std::all_of(target.begin(), target.end(), [](char c) { return c > 0x20 && c < 0x7f; })) {
-        return 400;
-    }
-    if (!version.startsWith("HTTP/")) {
-        return 400;
-    }
-    if (version != "HTTP/1.1" && version != "HTTP/1.0") {
-        return 505;
-    }
-    if (method != "GET" && method != "POST" && method != "HEAD") {
-        return 501;
-    }
-    m_socket->setProperty("qarnHttp10", version == "HTTP/1.0");
-    m_contentLength = 0;
-    m_expectContinue = false;
-    bool haveLength = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray& line = lines[i];
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(QByteArrayView(line).first(colon))) {
-            return 400;
-        }
-        const QByteArray name = line.first(colon).toLower();
-        const QByteArray value = line.sliced(colon + 1).trimmed();
-        if (name == "content-length") {
-            bool ok = !value.isEmpty() &&
-                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-            const qint64 length = ok && value.size() <= 18 ? value.toLongLong(&ok) : -1;
-            if (!ok || length < 0 || (haveLength && length != m_contentLength)) {
-                return value.size() > 18 && ok ? 413 : 400;
-            }
-            haveLength = true;
-            m_contentLength = length;
-        } else if (name == "transfer-encoding") {
-            return 411;
-        } else if (name == "expect") {
-            m_expectContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
-        }
-    }
-    if (m_contentLength > m_limits.maxBodyBytes) {
-        m_drainLeft = m_contentLength <= kMaxDrainBytes && !m_expectContinue ? m_contentLength : 0;
-        return 413;
-    }
-    return 0;
 }
 
 void TRequestGuard::refuse(int status) {
-    m_refused = true;
+    m_state = TState::Refused;
+    m_serving.clear();
+    m_staleSince = nowMs();
+    m_deadline.start(m_limits.headTimeoutMs);  // a slow reader of the reply does not keep its place
     // Nobody else reads this connection from now on: the request has no effect.
     disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
-    connect(m_socket, &QTcpSocket::readyRead, this, &TRequestGuard::onReadyRead);
+    connect(m_socket, &QTcpSocket::readyRead, this, &TRequestGuard::beforeHttpServer);
     if (m_socket->isTransactionStarted()) {
         m_socket->commitTransaction();
     }
     m_socket->write(serverErrorReply(status));
+    const qint64 drainEnd = status == m_framer.refusal() ? m_framer.drainEnd() : -1;
+    m_drainLeft = std::max<qint64>(0, drainEnd - m_serverPos);
+    updateReading();
     if (m_drainLeft > 0) {
         drain();
     } else {
@@ -213,23 +238,22 @@ void TRequestGuard::drain() {
     }
 }
 
-TGuardedTcpServer::TGuardedTcpServer(const TServerLimits& limits, QObject* parent)
-    : QTcpServer(parent), m_limits(limits) {}
-
-void TGuardedTcpServer::incomingConnection(qintptr handle) {
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(handle)) {
-        delete socket;
+void TRequestGuard::updateReading() {
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
         return;
     }
-    if (m_open >= m_limits.maxConnections) {
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        socket->write(serverErrorReply(503));
-        socket->disconnectFromHost();
-        return;
+    qint64 size = m_limits.readChunkBytes;
+    if (m_state == TState::Reading) {
+        if (m_socket->bytesToWrite() > m_limits.maxReplyBacklogBytes) {
+            size = 1;  // the socket reads nothing more while it holds anything
+        } else {
+            // The socket keeps the bytes of the request the HTTP server is
+            // reading until that request is whole: room for all of it, and
+            // one read beyond it.
+            const qint64 need =
+                m_waiting.isEmpty() && m_framer.phase() == TRequestFramer::TPhase::Body ? m_framer.bodyLeft() : 0;
+            size = (m_serverPos - m_heldFrom) + need + m_limits.readChunkBytes;
+        }
     }
-    ++m_open;
-    connect(socket, &QObject::destroyed, this, [this]() { --m_open; });
-    new TRequestGuard(socket, m_limits);
-    addPendingConnection(socket);
+    m_socket->setReadBufferSize(size);
 }

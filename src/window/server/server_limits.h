@@ -9,8 +9,18 @@ struct TServerLimits {
     quint16 companionPort = 3220;   // where the status push goes
     qint64 maxBodyBytes = 1 << 20;  // a command is a few hundred bytes
     qint64 maxHeaderBytes = 16 * 1024;
-    int idleTimeoutMs = 10000;  // a connection that neither sends nor receives is closed
-    int maxConnections = 256;   // open connections at once; more are turned away
+    int idleTimeoutMs = 10000;  // a connection between requests that neither sends nor receives is closed
+    // A request's head must be complete this long after its first byte, and
+    // its body must come at least this fast on average after that time:
+    // a client that sends a byte now and then cannot hold its place.
+    int headTimeoutMs = 10000;
+    qint64 minBodyBytesPerSecond = 16 * 1024;
+    int maxConnections = 256;  // open connections at once; when all are taken, the most stale one gives way
+    // Beyond the request being read, a connection's requests that wait to be
+    // served hold at most one read of readChunkBytes; it is not read on while
+    // more than maxReplyBacklogBytes of its replies wait to be sent.
+    qint64 readChunkBytes = 16 * 1024;
+    qint64 maxReplyBacklogBytes = 256 * 1024;
 };
 
 const TServerLimits& serverLimits();

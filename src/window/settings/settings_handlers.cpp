@@ -12,6 +12,7 @@
 #include "pad_commands.h"
 #include "page_control.h"
 #include "settings.h"
+#include "settings_keys.h"
 #include "settings_tab.h"
 #include "state_poll.h"
 #include "stay_on_top.h"
@@ -76,6 +77,8 @@ SettingsHandlers::SettingsHandlers(QMainWindow* window, SettingsTab* tab, PageCo
     connect(m_tabs, &QTabWidget::currentChanged, this, &SettingsHandlers::scGPPC_MainChangePage);
     connect(s->scGPB_Screen_on_off, &QPushButton::clicked, this, &SettingsHandlers::scGPB_Screen_on_offClick);
     connect(s->scGPB_TV_UI, &QPushButton::clicked, this, &SettingsHandlers::scGPB_TV_UIClick);
+    // A focused control of the tab keeps the keys it uses from the pad.
+    new SettingsKeys(m_tab, this);
 }
 
 void SettingsHandlers::savePlacement() { WinRestorer->Save(m_placement, kWhatSave, Settings); }

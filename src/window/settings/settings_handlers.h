@@ -15,7 +15,8 @@ class WindowLayout;
 
 // The handlers of the Settings tab: the window's own switches, the revert of
 // a switch whose action failed (T_Check_Box), the style, the remembered tab,
-// and the "Screen on/off" and "TV UI screen" buttons.
+// and the "Screen on/off" and "TV UI screen" buttons. A focused control of
+// the tab keeps its keys from the pad (SettingsKeys).
 class SettingsHandlers : public QObject {
     Q_OBJECT
 public:

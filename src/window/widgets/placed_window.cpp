@@ -1,6 +1,10 @@
 #include "placed_window.h"
 
+#include "screen_fit.h"
+
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -41,11 +45,17 @@ bool WidgetPlacement::isShown() const { return m_widget->isVisible(); }
 QRect WidgetPlacement::bounds() const { return QRect(m_widget->pos(), m_widget->size()); }
 
 void WidgetPlacement::setBounds(const QRect& bounds) {
+    // A place mostly off every screen comes back on the nearest one.
+    QList<QRect> rooms;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        rooms << screen->availableGeometry();
+    }
+    const QRect placed = Fit_On_Screens(bounds, rooms);
     // Qt drops a maximized or minimized state when the geometry changes; the
     // bounds become the normal placement and the state is kept.
     const Qt::WindowStates state = m_widget->windowState();
-    m_widget->move(bounds.topLeft());
-    m_widget->resize(bounds.size());
+    m_widget->move(placed.topLeft());
+    m_widget->resize(placed.size());
     if (state & (Qt::WindowMinimized | Qt::WindowMaximized)) {
         m_widget->setWindowState(state);
     }

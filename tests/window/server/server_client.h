@@ -53,6 +53,29 @@ public:
         return waitUntil([this]() { return hasReply() || closed; }, ms) && hasReply();
     }
     QByteArray statusLine() const { return received.left(received.indexOf("\r\n")); }
+    // The status lines of the whole replies received so far, in order (an
+    // interim "100 Continue" counts as one).
+    QList<QByteArray> statusLines() const {
+        QList<QByteArray> lines;
+        qsizetype at = 0;
+        for (;;) {
+            const qsizetype end = received.indexOf("\r\n\r\n", at);
+            if (end < 0) {
+                return lines;
+            }
+            qsizetype length = 0;
+            for (const QByteArray& line : received.sliced(at, end - at).split('\n')) {
+                if (line.toLower().startsWith("content-length:")) {
+                    length = line.sliced(15).trimmed().toLongLong();
+                }
+            }
+            if (received.size() < end + 4 + length) {
+                return lines;
+            }
+            lines << received.sliced(at, received.indexOf("\r\n", at) - at);
+            at = end + 4 + length;
+        }
+    }
     QByteArray body() const {
         const qsizetype end = received.indexOf("\r\n\r\n");
         return end < 0 ? QByteArray() : received.sliced(end + 4);

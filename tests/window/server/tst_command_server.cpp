@@ -13,7 +13,12 @@
 #include "url_codec.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using serverfixture::exchange;
@@ -28,11 +33,42 @@ public:
     void playPath(const QString& path) override { calls << u"play:"_s + path; }
     void padCommand(const QString& actionName) override { calls << u"pad:"_s + actionName; }
     void executeAction(const QString& actionName) override { calls << u"execute:"_s + actionName; }
-    void setVolume(const QString& value) override { calls << u"volume:"_s + value; }
+    void setVolume(const QString& value) override {
+        calls << u"volume:"_s + value;
+        if (onVolume) {
+            onVolume();
+        }
+    }
     QStringList calls;
+    std::function<void()> onVolume;  // runs while the command is being served
 };
 
 QByteArray encoded(const QString& text) { return Url_Encode(text).toLatin1(); }
+
+QByteArray volumeCommand(const QString& value) {
+    return postText("TEXT", encoded(u"<action>VOLUME</action><VALUE>"_s + value + u"</VALUE>"_s));
+}
+
+// A client that sends the rest of its request one byte every 20 ms.
+class Trickler {
+public:
+    Trickler(RawClient& client, const QByteArray& rest) : m_client(client), m_rest(rest) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this]() {
+            if (m_sent < m_rest.size() && !m_client.closed) {
+                m_client.send(m_rest.mid(m_sent++, 1));
+            }
+        });
+        m_timer.start();
+    }
+    bool allSent() const { return m_sent == m_rest.size(); }
+
+private:
+    RawClient& m_client;
+    QByteArray m_rest;
+    qsizetype m_sent = 0;
+    QTimer m_timer;
+};
 
 QByteArray utf16WithBom(const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
@@ -67,6 +103,7 @@ private Q_SLOTS:
         Settings = TSettings();
         Settings.s_Show_Random = u"Off"_s;
         m_commands.calls.clear();
+        m_commands.onVolume = {};
         m_log.clear();
         Reset_Module_Count();  // the trace's repeat line stays out of the counts
         Set_Log_Sink([this](const QString& line) { m_log << line; });
@@ -154,10 +191,11 @@ private Q_SLOTS:
         for (int i = 0; i < 1000; ++i) {
             nested = u"<action>"_s + nested + u"</action>"_s;
         }
+        // The line is longer than the log keeps.
         QTest::newRow("1000 nested tags")
             << QByteArray("TEXT") << encoded(nested) << QStringList{}
-            << QStringList{u"CommandGet: Received: action ["_s + nested.sliced(8, nested.indexOf(u"</action>"_s) - 8) +
-                           u"] "_s};
+            << QStringList{Bound_Log_Line(u"CommandGet: Received: action ["_s +
+                                          nested.sliced(8, nested.indexOf(u"</action>"_s) - 8) + u"] "_s)};
     }
     void commands() {
         QFETCH(QByteArray, query);
@@ -230,6 +268,10 @@ private Q_SLOTS:
                              << QByteArray("501");
         QTest::newRow("DELETE") << QByteArray("DELETE /?TEXT HTTP/1.1\r\n\r\n") << QByteArray("501");
         QTest::newRow("HTTP/2.0") << QByteArray("GET /?CHROME HTTP/2.0\r\n\r\n") << QByteArray("505");
+        QTest::newRow("absolute form without host") << QByteArray("GET http:///?CHROME HTTP/1.1\r\n\r\n")
+                                                    << QByteArray("400");
+        QTest::newRow("other scheme") << QByteArray("GET ftp://127.0.0.1/?CHROME HTTP/1.1\r\n\r\n")
+                                      << QByteArray("400");
     }
     void refusals() {
         QFETCH(QByteArray, request);
@@ -292,6 +334,214 @@ private Q_SLOTS:
         QCOMPARE(m_commands.calls, expected);
     }
 
+    // A target in absolute form, as a client that speaks to a proxy sends
+    // it, is the same command.
+    void absoluteFormTarget_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("address and port") << QByteArray("http://127.0.0.1:3210/?TEXT");
+        QTest::newRow("scheme in capitals") << QByteArray("HTTP://qarn.local/?TEXT");
+        QTest::newRow("no path") << QByteArray("http://127.0.0.1:3210?TEXT");
+    }
+    void absoluteFormTarget() {
+        QFETCH(QByteArray, target);
+        const QByteArray body = encoded(u"<action>STOP</action>"_s);
+        const auto client = exchange(port(), "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, QStringList{u"pad:A_Stop"_s});
+    }
+
+    // Two commands on one connection, the first piece of bytes holding the
+    // first command and the start of the second: both are carried out.
+    void pipelinedCommandCutInTwo_data() {
+        QTest::addColumn<int>("cut");  // bytes of the second command in the first piece
+        const QByteArray second = volumeCommand(u"2"_s);
+        QTest::newRow("in the request line") << 8;
+        QTest::newRow("in a header") << int(second.indexOf("Host:") + 3);
+        QTest::newRow("in the body") << int(second.size() - 5);
+    }
+    void pipelinedCommandCutInTwo() {
+        QFETCH(int, cut);
+        const QByteArray second = volumeCommand(u"2"_s);
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send(volumeCommand(u"1"_s) + second.first(cut));
+        QTRY_COMPARE(client.statusLines().size(), 1);
+        client.send(second.sliced(cut));
+        QTRY_COMPARE(client.statusLines().size(), 2);
+        QCOMPARE(client.statusLines(), (QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 200 OK"}));
+        QCOMPARE(m_commands.calls, (QStringList{u"volume:1"_s, u"volume:2"_s}));
+        QVERIFY(!client.closed);
+    }
+
+    // Commands written one after another in pieces, each piece arriving
+    // alone: each is carried out once, in order, wherever the cuts fall.
+    void pipelinedCommandsInPieces_data() {
+        QTest::addColumn<int>("piece");
+        QTest::newRow("a byte at a time") << 1;
+        QTest::newRow("7 bytes") << 7;
+        QTest::newRow("61 bytes") << 61;
+    }
+    void pipelinedCommandsInPieces() {
+        QFETCH(int, piece);
+        QByteArray all;
+        for (int i = 0; i < 3; ++i) {
+            all += volumeCommand(QString::number(i));
+        }
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        QDeadlineTimer deadline(60000);
+        for (qsizetype at = 0; at < all.size(); at += piece) {
+            client.send(all.mid(at, piece));
+            while (m_server->stats().bytesReceived < std::min<qsizetype>(at + piece, all.size()) &&
+                   !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            }
+        }
+        QTRY_COMPARE(client.statusLines().size(), 3);
+        QCOMPARE(client.statusLines(), QList<QByteArray>(3, "HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, (QStringList{u"volume:0"_s, u"volume:1"_s, u"volume:2"_s}));
+    }
+
+    // Many commands written at once on one connection: each is carried out
+    // once and answered, in order. The guard looks at each byte a bounded
+    // number of times, and reads no more ahead of the request being served
+    // than one read.
+    void manyPipelinedCommands() {
+        TServerLimits limits = m_limits;
+        limits.readChunkBytes = 1024;
+        restart(limits);
+        constexpr int kCount = 500;
+        QByteArray all;
+        QStringList expected;
+        for (int i = 0; i < kCount; ++i) {
+            all += volumeCommand(QString::number(i));
+            expected << u"volume:"_s + QString::number(i);
+        }
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send(all);
+        QTRY_COMPARE_WITH_TIMEOUT(m_commands.calls.size(), kCount, 60000);
+        QTRY_COMPARE(client.statusLines().size(), kCount);
+        QCOMPARE(m_commands.calls, expected);
+        QCOMPARE(client.statusLines(), QList<QByteArray>(kCount, "HTTP/1.1 200 OK"));
+        const TServerStats stats = m_server->stats();
+        QVERIFY2(stats.bytesExamined <= 3 * all.size(),
+                 qPrintable(QString::number(stats.bytesExamined) + u" examined"_s));
+        QCOMPARE(stats.bytesReceived, all.size());
+        QVERIFY2(stats.mostWaiting <= 1 + limits.readChunkBytes / volumeCommand(u"0"_s).size(),
+                 qPrintable(QString::number(stats.mostWaiting) + u" waited"_s));
+    }
+
+    // The log window lets events through while it shows a line, so a
+    // command's handling may see the next requests arrive: commands on
+    // several connections are still carried out one after another, each
+    // connection's in its order, and each answered in order.
+    void commandsWhileTheLogLetsEventsThrough() {
+        Set_Log_Sink([this](const QString& line) {
+            m_log << line;
+            QCoreApplication::processEvents();
+        });
+        constexpr int kCount = 40;
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int c = 0; c < 3; ++c) {
+            clients.push_back(std::make_unique<RawClient>());
+            QVERIFY(clients.back()->connectTo(port()));
+        }
+        for (int i = 0; i < kCount; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                clients[c]->send(volumeCommand(QString::number(c) + u':' + QString::number(i)));
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_commands.calls.size(), 3 * kCount, 60000);
+        std::vector<int> next(3, 0);
+        for (const QString& call : std::as_const(m_commands.calls)) {
+            const int c = call.section(u':', 1, 1).toInt();
+            QCOMPARE(call.section(u':', 2, 2).toInt(), next[c]++);
+        }
+        for (int c = 0; c < 3; ++c) {
+            QTRY_COMPARE(clients[c]->statusLines().size(), kCount);
+        }
+        const QStringList received = m_log.filter(u"CommandGet: "_s);  // without the trace's repeat lines
+        QCOMPARE(received.size(), 3 * kCount);
+        for (int k = 0; k < received.size(); ++k) {
+            QCOMPARE(received[k].section(u'[', 2), m_commands.calls[k].section(u':', 1) + u"] "_s);
+        }
+    }
+
+    // While the log window shows a line it lets events through, but not the
+    // user's input. Commands that keep arriving on several connections are
+    // still handled one after another with turns of the event loop between
+    // them, where input is heard: no turn handles more than a few of them.
+    void eventLoopTurnsBetweenCommands() {
+        Set_Log_Sink([this](const QString& line) {
+            m_log << line;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        constexpr int kCount = 100;
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int c = 0; c < 2; ++c) {
+            clients.push_back(std::make_unique<RawClient>());
+            QVERIFY(clients.back()->connectTo(port()));
+            QByteArray all;
+            for (int i = 0; i < kCount; ++i) {
+                all += volumeCommand(QString::number(c) + u':' + QString::number(i));
+            }
+            clients.back()->send(all);
+        }
+        qsizetype most = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (m_commands.calls.size() < 2 * kCount && waited.elapsed() < 60000) {
+            const qsizetype before = m_commands.calls.size();
+            QCoreApplication::processEvents();  // one turn
+            most = std::max(most, m_commands.calls.size() - before);
+        }
+        QCOMPARE(m_commands.calls.size(), 2 * kCount);
+        QVERIFY2(most <= 3, qPrintable(QString::number(most) + u" commands in one turn"_s));
+    }
+
+    // A command followed on its connection by a request that is refused:
+    // the command is carried out and answered first, then the refusal.
+    void refusalAfterPipelinedCommand() {
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send(volumeCommand(u"1"_s) + "GET /?CHROME\r\n\r\n");
+        QTRY_VERIFY(client.closed);
+        QCOMPARE(client.statusLines(), (QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 400 Bad Request"}));
+        QCOMPARE(m_commands.calls, QStringList{u"volume:1"_s});
+    }
+
+    // A head or a body that trickles in is cut off once its time is up,
+    // however often a byte comes; the request has no effect.
+    void tricklingRequestIsCutOff_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("atOnce");  // bytes sent at once before the trickle
+        const QByteArray head = "GET /?CHROME HTTP/1.1\r\nX-Slow: " + QByteArray(1000, 'a') + "\r\n\r\n";
+        QTest::newRow("head") << head << 0;
+        const QByteArray body = encoded(u"<action>STOP</action>"_s) + QByteArray(1000, 'x');
+        const QByteArray command = postText("TEXT", body);
+        QTest::newRow("body") << command << int(command.size() - body.size());
+    }
+    void tricklingRequestIsCutOff() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, atOnce);
+        TServerLimits limits = m_limits;
+        limits.headTimeoutMs = 300;
+        limits.minBodyBytesPerSecond = 1000;
+        limits.idleTimeoutMs = 60000;
+        restart(limits);
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send(request.first(atOnce));
+        const Trickler trickler(client, request.sliced(atOnce));
+        QTRY_VERIFY_WITH_TIMEOUT(client.closed, 15000);
+        QVERIFY2(client.statusLine().startsWith("HTTP/1.1 408 "), client.statusLine().constData());
+        QVERIFY(!trickler.allSent());
+        QVERIFY(m_commands.calls.isEmpty());
+        stillServes();
+    }
+
     // Connections that send nothing are closed after the idle time-out.
     void idleConnectionsClose() {
         TServerLimits limits = m_limits;
@@ -303,22 +553,88 @@ private Q_SLOTS:
         QTRY_COMPARE(m_server->openConnections(), 0);
     }
 
-    // Beyond the bound, a connection gets 503 at once; a freed place serves again.
-    void boundedConnections() {
+    // With every place taken, the most stale connection (here the one whose
+    // head started first) gives way: a new client's command is carried out.
+    void staleConnectionGivesWay() {
         TServerLimits limits = m_limits;
         limits.maxConnections = 3;
+        limits.headTimeoutMs = 60000;
         restart(limits);
-        std::vector<std::unique_ptr<RawClient>> silent;
+        std::vector<std::unique_ptr<RawClient>> slow;
         for (int i = 0; i < 3; ++i) {
-            silent.push_back(std::make_unique<RawClient>());
-            QVERIFY(silent.back()->connectTo(port()));
+            slow.push_back(std::make_unique<RawClient>());
+            QVERIFY(slow.back()->connectTo(port()));
+            slow.back()->send("POST /?TEXT HTTP/1.1\r\n");
+            QTRY_VERIFY(m_server->stats().bytesReceived == 22 * (i + 1));
         }
-        QTRY_COMPARE(m_server->openConnections(), 3);
-        const auto turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\n\r\n");
+        QCOMPARE(m_server->openConnections(), 3);
+        const auto newcomer = exchange(port(), volumeCommand(u"7"_s));
+        QCOMPARE(newcomer->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, QStringList{u"volume:7"_s});
+        QTRY_VERIFY(slow[0]->closed);
+        QVERIFY(!slow[1]->closed);
+        QVERIFY(!slow[2]->closed);
+    }
+
+    // A connection whose request is being served does not give way: a new
+    // one meanwhile gets 503 at once; a freed place serves again.
+    void servedConnectionKeepsItsPlace() {
+        TServerLimits limits = m_limits;
+        limits.maxConnections = 1;
+        restart(limits);
+        std::unique_ptr<RawClient> turnedAway;
+        m_commands.onVolume = [&]() {
+            turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\n\r\n");
+        };
+        const auto served = exchange(port(), volumeCommand(u"1"_s));
+        QCOMPARE(served->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QVERIFY(turnedAway);
         QVERIFY2(turnedAway->statusLine().startsWith("HTTP/1.1 503 "), turnedAway->statusLine().constData());
-        silent.front()->socket.abort();
-        QTRY_COMPARE(m_server->openConnections(), 2);
+        m_commands.onVolume = {};
+        served->socket.abort();
+        QTRY_COMPARE(m_server->openConnections(), 0);
         stillServes();
+    }
+
+    // A connection whose command waits for its turn (another command is
+    // being handled) keeps its place too, and its command is carried out and
+    // answered after the other one.
+    void waitingConnectionKeepsItsPlace() {
+        TServerLimits limits = m_limits;
+        limits.maxConnections = 2;
+        restart(limits);
+        const QByteArray first = volumeCommand(u"1"_s);
+        const QByteArray second = volumeCommand(u"2"_s);
+        RawClient waiting;
+        QVERIFY(waiting.connectTo(port()));
+        std::unique_ptr<RawClient> turnedAway;
+        m_commands.onVolume = [&]() {
+            if (m_commands.calls.size() != 1) {
+                return;
+            }
+            // The first command is being handled; the second arrives meanwhile.
+            waiting.send(second);
+            QTRY_COMPARE(m_server->stats().bytesReceived, first.size() + second.size());
+            turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\n\r\n");
+        };
+        const auto served = exchange(port(), first);
+        QCOMPARE(served->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QVERIFY(turnedAway);
+        QVERIFY2(turnedAway->statusLine().startsWith("HTTP/1.1 503 "), turnedAway->statusLine().constData());
+        QVERIFY(waiting.waitReply());
+        QCOMPARE(waiting.statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, (QStringList{u"volume:1"_s, u"volume:2"_s}));
+    }
+
+    // A long value is carried out whole but logged cut to the log's bound.
+    void longValueIsLoggedCut() {
+        const QString value(100000, u'9');
+        const auto client = exchange(port(), volumeCommand(value));
+        QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, QStringList{u"volume:"_s + value});
+        QCOMPARE(m_log.size(), 1);
+        QCOMPARE(m_log[0], u"CommandGet: Received: action [VOLUME] VALUE ["_s + QString(1024 - 45, u'9') +
+                               u"... (100047 characters)"_s);
     }
 
     // A port in use cannot be taken; the server says why.

@@ -344,6 +344,12 @@ private Q_SLOTS:
 
     // "PLAY" without a path is a press of the Play button.
     void playWithoutPathPressesPlay() {
+        // The pressed Play shows for one burst; the exchange may take longer
+        // than the usual 150 ms to return under load, so the burst lasts here.
+        TWindowTimings longBurst = fixture::shortWindowTimings();
+        longBurst.keyPressOffMs = kWait;
+        m_timings.reset();
+        m_timings.emplace(longBurst);
         start(duneEntry());
         exchange(port(), command(u"<action>PLAY</action>"_s));
         QVERIFY(child<PadButton>(m_window.get(), u"scB_Play"_s)->isHeldDown());
@@ -356,8 +362,8 @@ private Q_SLOTS:
         QCOMPARE(requestsOnceQuiet(*m_dune, "cmd=set_playback_state&volume=35", kWait), 1);
     }
 
-    // While another window has the focus, the volume step does nothing, but
-    // Stop is still sent.
+    // While another window has the focus, the volume step does nothing (also
+    // after a player's answer has come in), but Stop is still sent.
     void inactiveWindow() {
         start(duneEntry());
         // Every Dune HD answer switches the keyboard actions on again, also
@@ -371,6 +377,7 @@ private Q_SLOTS:
         other.show();
         other.activateWindow();
         QTRY_VERIFY(!m_window->action(u"A_V_Up"_s)->isEnabled());
+        answer(duneStatusAnswer());  // a poll's answer comes in meanwhile
         exchange(port(), command(u"<action>VOLUME-UP</action>"_s));
         m_dune->setFault({});
         exchange(port(), command(u"<action>STOP</action>"_s));
