@@ -19,8 +19,8 @@ const QString kPaths[] = {
     u"/ZidooControlCenter/getModel"_s,
 };
 
-const QStringList kDisplay{u"Set_Volume"_s,         u"Set_Track"_s,           u"Show_Log_Values"_s, u"Set_Status_Bar"_s,
-                           u"Repaint_Play_Pause"_s, u"Restart_Status_Push"_s, u"Process_Messages"_s};
+const QStringList kDisplay{u"Set_Volume"_s,     u"Set_Track"_s,          u"Show_Log_Values"_s,
+                           u"Set_Status_Bar"_s, u"Repaint_Play_Pause"_s, u"Restart_Status_Push"_s};
 
 // A text no answer can give: a lone low surrogate never comes out of UTF-8.
 const QString kUnset = QString(QChar(0xDC00)) + u"unset"_s;

@@ -32,7 +32,6 @@ public:
     void Set_Status_Bar() override { m_outcome.viewCalls << u"Set_Status_Bar"_s; }
     void Repaint_Play_Pause() override { m_outcome.viewCalls << u"Repaint_Play_Pause"_s; }
     void Restart_Status_Push() override { m_outcome.viewCalls << u"Restart_Status_Push"_s; }
-    void Process_Messages() override { m_outcome.viewCalls << u"Process_Messages"_s; }
 
 private:
     AnswerOutcome& m_outcome;

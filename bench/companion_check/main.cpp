@@ -19,6 +19,7 @@
 //
 // Arguments: [idle seconds per case, default 30] [extra processes, default 600]
 
+#include "bench_application.h"
 #include "bench_clock.h"
 #include "bench_settings.h"
 #include "dune_device.h"
@@ -76,9 +77,11 @@ void enterOwnPidNamespace(char** argv) {
         return;
     }
     const QByteArray unshare = QStandardPaths::findExecutable(u"unshare"_s).toLocal8Bit();
-    if (unshare.isEmpty() || std::system(QByteArray(unshare + " --pid --fork --mount-proc true 2>/dev/null").constData()) != 0) {
-        std::fprintf(stderr, "bench_companion_check: no PID namespace of its own here (needs root); "
-                             "the few-processes case sees every process of this computer\n");
+    if (unshare.isEmpty() ||
+        std::system(QByteArray(unshare + " --pid --fork --mount-proc true 2>/dev/null").constData()) != 0) {
+        std::fprintf(stderr,
+                     "bench_companion_check: no PID namespace of its own here (needs root); "
+                     "the few-processes case sees every process of this computer\n");
         return;
     }
     qputenv(kInNamespace, "1");
@@ -133,8 +136,7 @@ struct Figures {
 // The built qarn polls a playing emulated player for `seconds`.
 bool measureIdle(int seconds, Figures& figures) {
     QProcess emulator;
-    const QString address =
-        startEmulatorProcess(emulator, {u"--play"_s, u"smb://nas/Movies/Film.mkv"_s, u"--loop"_s});
+    const QString address = startEmulatorProcess(emulator, {u"--play"_s, u"smb://nas/Movies/Film.mkv"_s, u"--loop"_s});
     if (address.isEmpty()) {
         return false;
     }
@@ -239,11 +241,7 @@ bool measure(int idleSeconds, Figures& figures) {
 
 int main(int argc, char** argv) {
     enterOwnPidNamespace(argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    BenchApplication app(argc, argv);
     const int idleSeconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 30;
     const int extra = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 600;
 
@@ -263,8 +261,7 @@ int main(int argc, char** argv) {
     std::printf("companion check: no companion runs; qarn polls a playing emulated Dune HD player (every 2 s)\n");
     std::printf("%-48s %14s %14s\n", "", "few processes", "many processes");
     std::printf("%-48s %14d %14d\n", "processes visible (at the start)", few.processes, many.processes);
-    std::printf("%-48s %14.3f %14.3f\n", "idle: CPU of qarn, % of one core", few.idleCpuPercent,
-                many.idleCpuPercent);
+    std::printf("%-48s %14.3f %14.3f\n", "idle: CPU of qarn, % of one core", few.idleCpuPercent, many.idleCpuPercent);
     std::printf("%-48s %14d %14d\n", "idle: requests at the player", few.idlePolls, many.idlePolls);
     std::printf("%-48s %14zu %14zu\n", "push timer runs (window in this process)", few.checkMs.size(),
                 many.checkMs.size());
@@ -278,8 +275,8 @@ int main(int argc, char** argv) {
                 percentile(many.pressMs, 0.99));
     std::printf("%-48s %14.2f %14.2f\n", "key press to its handling: max ms", percentile(few.pressMs, 1.0),
                 percentile(many.pressMs, 1.0));
-    std::printf("%-48s %8d / %-5d %8d / %-5d\n", "play requests / presses", few.requests, few.presses,
-                many.requests, many.presses);
+    std::printf("%-48s %8d / %-5d %8d / %-5d\n", "play requests / presses", few.requests, few.presses, many.requests,
+                many.presses);
 
     WinRestorer.reset();
     return 0;

@@ -12,6 +12,7 @@
 // Both players are emulated on 127.0.0.1, each on a thread of its own; run it
 // in a private network namespace like the tests.
 
+#include "bench_application.h"
 #include "bench_clock.h"
 #include "bench_settings.h"
 #include "event_loop.h"
@@ -62,11 +63,7 @@ Fault::Kind shapeOf(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    BenchApplication app(argc, argv);
     QCommandLineParser options;
     options.addOptions({
         {u"seconds"_s, u"How long the hostile player streams (default 60)."_s, u"n"_s, u"60"_s},

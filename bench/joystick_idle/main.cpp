@@ -5,6 +5,7 @@
 // makes them, so the window runs here rather than as a separate qarn.
 // CPU time is the whole process's (user + system), emulator thread included.
 
+#include "bench_application.h"
 #include "dune_device.h"
 #include "joystick_input.h"
 #include "main_control.h"
@@ -76,11 +77,7 @@ Run measure(const QString& joystick, const QString& entry, const QString& ini, i
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    BenchApplication app(argc, argv);
     // Seconds of each mode, split into rounds.
     const int seconds = kRounds * std::max(1, (argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60) / kRounds);
 

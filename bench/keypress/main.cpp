@@ -10,6 +10,7 @@
 // The emulator runs on a thread of its own and stamps each request line when
 // it has arrived in full.
 
+#include "bench_application.h"
 #include "bench_clock.h"
 #include "bench_settings.h"
 #include "event_loop.h"
@@ -46,11 +47,7 @@ constexpr int kWarmUp = 50;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    BenchApplication app(argc, argv);
 
     ThreadedEmulator emulated(emulator::Family::Dune);
     emulator::PlayerEmulator* player = &emulated.player();

@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
         "threaded open:           %8.1f ms (median of %d, warm cache; scan, playlist, request line at the "
         "emulator)\n",
         open, kRuns);
-    std::printf("ratio open / find:       %8.2f (goal: at most 1.5)\n", open / find);
+    std::printf("ratio open / find:       %8.2f (goal: at most 1.3 as a median of runs, no run above 1.5)\n",
+                open / find);
     std::printf("longest 5 ms timer gap:  %8.1f ms (median of %d scans, worst %.1f; goal: at most 20)\n", median(gaps),
                 kRuns, *std::max_element(gaps.begin(), gaps.end()));
     {

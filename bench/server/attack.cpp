@@ -13,6 +13,7 @@
 // Clients run on threads of their own; the server runs on the main thread's
 // event loop, as in the program.
 
+#include "bench_application.h"
 #include "bench_clock.h"
 #include "bench_settings.h"
 #include "blocking_client.h"
@@ -206,7 +207,8 @@ bool keyPressesUnderPipelining(int perConnection) {
             for (int press = 0; press < kPressesUnderAttack; ++press) {
                 const int before = playRequests(*player);
                 const qint64 t0 = steadyNs();
-                QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, u"p"_s));
+                QCoreApplication::postEvent(&window,
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, u"p"_s));
                 QCoreApplication::postEvent(&window,
                                             new QKeyEvent(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier, u"p"_s));
                 const qint64 until = t0 + 30'000'000'000;
@@ -235,10 +237,10 @@ bool keyPressesUnderPipelining(int perConnection) {
         window.close();
     }
     WinRestorer.reset();
-    std::printf("   the window, rounds of %d x %d pipelined CHROME probes: %d rounds, %d of %d answered;"
-                " %zu key presses meanwhile\n",
-                kConnections, perConnection, sentRounds / kConnections, answered, sentRounds * perConnection,
-                latencyMs.size());
+    std::printf(
+        "   the window, rounds of %d x %d pipelined CHROME probes: %d rounds, %d of %d answered;"
+        " %zu key presses meanwhile\n",
+        kConnections, perConnection, sentRounds / kConnections, answered, sentRounds * perConnection, latencyMs.size());
     std::printf("   key press P -> request line at the player: median %.1f ms   p99 %.1f ms   max %.1f ms\n",
                 percentile(latencyMs, 0.5), percentile(latencyMs, 0.99), percentile(latencyMs, 1.0));
     return true;
@@ -304,8 +306,9 @@ bool tricklingPart() {
         return false;
     }
     const quint16 port = server.serverPort();
-    const QByteArray head = "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/text\r\n"
-                            "Content-Length: 30\r\n\r\n";
+    const QByteArray head =
+        "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/text\r\n"
+        "Content-Length: 30\r\n\r\n";
     std::atomic<bool> stop = false;
     std::atomic<int> cutOff = 0;
     std::thread trickling([&]() {
@@ -377,9 +380,10 @@ bool tricklingPart() {
     for (const QString& value : commands.values) {
         effects += value.startsWith(u"good:"_s) ? 1 : 0;
     }
-    std::printf("2. %d clients trickling a head (a byte every 2 s, back when cut off) for %d s; at most %d of %d"
-                " places open; trickling connections cut off: %d\n",
-                kTricklers, kTrickleSeconds, mostOpen, serverLimits().maxConnections, cutOff.load());
+    std::printf(
+        "2. %d clients trickling a head (a byte every 2 s, back when cut off) for %d s; at most %d of %d"
+        " places open; trickling connections cut off: %d\n",
+        kTricklers, kTrickleSeconds, mostOpen, serverLimits().maxConnections, cutOff.load());
     std::printf("   a well-behaved client meanwhile: %zu commands carried out and answered, %d failed, %d effects\n",
                 carriedOutMs.size(), failed.load(), effects);
     std::printf("   from connect to the answer: median %.1f ms   p99 %.1f ms   max %.1f ms (bound 11 s)\n",
@@ -390,11 +394,7 @@ bool tricklingPart() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    BenchApplication app(argc, argv);
     serveOnLoopback();
     const bool ok = pipeliningPart() && tricklingPart();
     return ok ? 0 : 1;

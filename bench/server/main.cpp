@@ -9,11 +9,12 @@
 // Clients run on threads of their own with blocking sockets; the server runs
 // on the main thread's event loop, as in the program.
 
+#include "bench_application.h"
 #include "bench_clock.h"
 #include "bench_settings.h"
 #include "blocking_client.h"
-#include "counting_commands.h"
 #include "command_server.h"
+#include "counting_commands.h"
 #include "event_loop.h"
 #include "main_control.h"
 #include "main_settings.h"
@@ -314,11 +315,7 @@ bool slowClientsRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    BenchApplication app(argc, argv);
     serveOnLoopback();
 
     const bool ok = loadRun() && roadRun() && slowClientsRun();

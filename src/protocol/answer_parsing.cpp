@@ -291,7 +291,8 @@ std::optional<TSendCommand> LoadMemo(IAnswerView& view, const QString& /*sHost*/
         view.Repaint_Play_Pause();
         Set_Line(4170);
         view.Restart_Status_Push();
-        view.Process_Messages();
+        // The display paints once the event loop turns: no other event runs
+        // in the middle of an answer.
     } catch (...) {
         Add_Log(u"Error: [5035] "_s);
     }

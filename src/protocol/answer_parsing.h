@@ -28,8 +28,6 @@ public:
     // Restarts the status push timer (T_Responce): the push follows 50 ms
     // after the last of a burst of answers.
     virtual void Restart_Status_Push() = 0;
-    // Lets the window process its pending messages once.
-    virtual void Process_Messages() = 0;
     // A request to the active player got no usable answer: the window says
     // so, and what the player reported last no longer looks live, until the
     // next answer. Nothing by default.

@@ -38,7 +38,6 @@ public:
     void Set_Status_Bar() override { calls << u"Set_Status_Bar"_s; }
     void Repaint_Play_Pause() override { calls << u"Repaint_Play_Pause"_s; }
     void Restart_Status_Push() override { calls << u"Restart_Status_Push"_s; }
-    void Process_Messages() override { calls << u"Process_Messages"_s; }
     void Show_No_Answer() override { calls << u"Show_No_Answer"_s; }
 
     bool displayed() const { return calls.contains(u"Set_Status_Bar"_s); }
@@ -109,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(m.s_Responce.contains(u"&amp;"));   // kept as received
         QCOMPARE(view.calls, (QStringList{u"Set_Text_Mode 0"_s, u"Set_Timer_Refresh 2"_s, u"Set_Timer_Refresh 2"_s,
                                           u"Set_Volume"_s, u"Set_Track"_s, u"Show_Log_Values"_s, u"Set_Status_Bar"_s,
-                                          u"Repaint_Play_Pause"_s, u"Restart_Status_Push"_s, u"Process_Messages"_s}));
+                                          u"Repaint_Play_Pause"_s, u"Restart_Status_Push"_s}));
     }
 
     void pollDelay_data() {

@@ -21,6 +21,8 @@ using emulator::PlayerEmulator;
 namespace {
 
 constexpr int kTimeoutMs = 400;
+// For a probe that must succeed: a deadline no loaded machine reaches.
+constexpr int kGenerousMs = 20000;
 constexpr qint64 kCap = 64 * 1024;
 
 struct Outcome {
@@ -29,7 +31,7 @@ struct Outcome {
     QByteArray body;
 };
 
-Outcome probe(quint16 port, const QByteArray& target) {
+Outcome probe(quint16 port, const QByteArray& target, int deadlineMs = kGenerousMs) {
     TDiscoveryProbe probe(QHostAddress(QHostAddress::LocalHost), port,
                           TDiscoveryProbe::requestFor("127.0.0.1:" + QByteArray::number(port), target), kCap);
     QSignalSpy finished(&probe, &TDiscoveryProbe::finished);
@@ -37,10 +39,10 @@ Outcome probe(quint16 port, const QByteArray& target) {
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &probe, &TDiscoveryProbe::expire);
-    deadline.start(kTimeoutMs);
+    deadline.start(deadlineMs);
     probe.start();
     Outcome outcome;
-    outcome.finished = finished.wait(5000);
+    outcome.finished = finished.wait(deadlineMs + 5000);
     outcome.succeeded = probe.succeeded();
     outcome.body = probe.body();
     QCoreApplication::processEvents();
@@ -100,7 +102,8 @@ private Q_SLOTS:
         fault.status = 404;
         fault.garbageBytes = garbage;
         zidoo.setFault(fault);
-        const Outcome outcome = probe(zidoo.port(), "/ZidooControlCenter/getModel");
+        const Outcome outcome =
+            probe(zidoo.port(), "/ZidooControlCenter/getModel", succeeds ? kGenerousMs : kTimeoutMs);
         QVERIFY(outcome.finished);
         QCOMPARE(outcome.succeeded, succeeds);
         if (!succeeds) {

@@ -1,15 +1,35 @@
+#include "held_paint.h"
 #include "log_window.h"
 #include "main_settings.h"
 #include "module_trace.h"
+#include "page_control.h"
 #include "settings.h"
 #include "switch_button.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+}  // namespace
 
 class TestLogWindow : public QObject {
     Q_OBJECT
@@ -131,6 +151,72 @@ private Q_SLOTS:
         QCOMPARE(memo->document()->firstBlock().text(), u"{"_s);
         QCOMPARE(memo->textCursor().selectionStart(), 0);
         QCOMPARE(memo->textCursor().selectedText(), u"{"_s);
+    }
+
+    // A line, an answer or the player's state shown runs no other event: a
+    // handler that logs is not entered again from inside its own line, and
+    // no other handler runs in its middle.
+    void runsNoOtherEvent_data() {
+        QTest::addColumn<int>("call");
+        QTest::newRow("log line") << 0;
+        QTest::newRow("answer page") << 1;
+        QTest::newRow("value fields with the answer page") << 2;
+    }
+    void runsNoOtherEvent() {
+        QFETCH(int, call);
+        m_log->scGPPC_Log->setCurrentIndex(1);
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            this, [&ran]() { ran = true; }, Qt::QueuedConnection);
+        for (int i = 0; i < 3; ++i) {
+            if (call == 0) {
+                m_log->Log(u"line "_s + QString::number(i));
+            } else if (call == 1) {
+                m_log->Memo(u"answer "_s + QString::number(i));
+            } else {
+                Main_Settings.s_Responce = u"answer "_s + QString::number(i);
+                m_log->Show_Log_Values(Main_Settings, u"Dune"_s);
+            }
+        }
+        QVERIFY(!ran);
+        QTRY_VERIFY(ran);  // once the event loop turns
+    }
+
+    // The lines of one turn of the event loop paint together after it, not
+    // one by one.
+    void linesPaintTogether() {
+        PaintCounter paints(m_log->scMemo_Log->viewport());
+        m_log->Log(u"first"_s);
+        QTRY_VERIFY(paints.count > 0);
+        paints.count = 0;
+        QElapsedTimer lining;
+        lining.start();
+        for (int i = 0; i < 50; ++i) {
+            m_log->Log(u"line "_s + QString::number(i));
+        }
+        // Inside the turn a line paints only once a whole period has passed
+        // (on a slow machine, the turn is long work).
+        QVERIFY(paints.count <= lining.elapsed() / HeldPaint::kPeriodMs);
+        QTRY_VERIFY(paints.count > 0);
+        QCOMPARE(lines().first(), u"[T]: line 49"_s);
+    }
+
+    // During long work on the main thread, when the event loop has not
+    // turned since a line was held back for a whole period, the next line
+    // paints at once, without the loop.
+    void longWorkPaintsAtOnce() {
+        PaintCounter paints(m_log->scMemo_Log->viewport());
+        m_log->Log(u"first"_s);
+        QTRY_VERIFY(paints.count > 0);
+        paints.count = 0;
+        m_log->Log(u"held"_s);
+        QElapsedTimer work;
+        work.start();
+        while (!work.hasExpired(HeldPaint::kPeriodMs)) {
+        }
+        QCOMPARE(paints.count, 0);
+        m_log->Log(u"after the work"_s);
+        QVERIFY(paints.count > 0);
     }
 
     void wrapSwitch() {

@@ -318,12 +318,15 @@ private Q_SLOTS:
         start(zidooEntry());
         QTRY_VERIFY_WITH_TIMEOUT(requests(*m_zidoo, "/ZidooVideoPlay/getPlayStatus") >= 2, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
-        QByteArray previous;
+        // Each video read follows a music read of its own; other requests (the
+        // model) and further reads may go between them.
+        int musicReads = 0;
+        int videoReads = 0;
         for (const QByteArray& line : m_zidoo->requestLines()) {
+            musicReads += line.contains("/ZidooMusicControl/getPlayStatus") ? 1 : 0;
             if (line.contains("/ZidooVideoPlay/getPlayStatus")) {
-                QVERIFY2(previous.contains("/ZidooMusicControl/getPlayStatus"), previous.constData());
+                QVERIFY2(++videoReads <= musicReads, "a video read without a music read before it");
             }
-            previous = line;
         }
         QCOMPARE(Main_Settings.s_Player_State, u"navigator"_s);
     }

@@ -613,11 +613,12 @@ private Q_SLOTS:
         QCOMPARE(tabs->imageIndex(1), 4);
         QVERIFY(!m_window->findChild<QTimer*>(u"T_Refresh"_s)->isActive());
         QVERIFY(logged(u"Set_Style: Carbon"_s));
+        // The new colours reach the widgets once the event loop turns.
         for (QWidget* window : {static_cast<QWidget*>(m_window.get()), static_cast<QWidget*>(F_Log)}) {
             QCOMPARE(window->style()->name(), u"fusion"_s);
-            QVERIFY(window->palette().color(QPalette::Window).lightness() < 128);
+            QTRY_VERIFY(window->palette().color(QPalette::Window).lightness() < 128);
         }
-        QVERIFY(F_Log->scMemo_Log->palette().color(QPalette::Base).lightness() < 128);
+        QTRY_VERIFY(F_Log->scMemo_Log->palette().color(QPalette::Base).lightness() < 128);
         QVERIFY(light.lightness() >= 128);
 
         // Back to the platform's look.
@@ -643,7 +644,7 @@ private Q_SLOTS:
         WinRestorer = std::move(store);
         QCOMPARE(Settings.s_ActiveStyle, u"Carbon"_s);
         QCOMPARE(m_window->style()->name(), u"fusion"_s);
-        QVERIFY(m_window->palette().color(QPalette::Window).lightness() < 128);
+        QTRY_VERIFY(m_window->palette().color(QPalette::Window).lightness() < 128);
         QCOMPARE(child<PageControl>(m_window.get(), u"scGPPC_Main"_s)->imageIndex(1), 4);
         // Two equal reports in a row fold into one line with a repeat count
         // ("[time][module][1]: ..."); whether they are equal depends on which

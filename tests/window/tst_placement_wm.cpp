@@ -5,6 +5,7 @@
 #include "ini_document.h"
 #include "placed_window.h"
 #include "win_restorer.h"
+#include "x_server.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -33,20 +34,12 @@ public:
             m_missing = u"Xvfb, openbox or xprop is not installed"_s;
             return false;
         }
-        // The server picks a free display and writes its number to stdout.
-        m_server.start(xvfb,
-                       {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
-        m_server.waitForStarted(10000);
-        QDeadlineTimer deadline(60000);  // for a readable failure only
-        while (!m_server.canReadLine() && m_server.state() == QProcess::Running && !deadline.hasExpired()) {
-            m_server.waitForReadyRead(100);
-        }
-        const QByteArray number = m_server.readLine().trimmed();
-        if (number.isEmpty()) {
+        m_display = startXvfb(m_server, xvfb);
+        if (m_display.isEmpty()) {
             m_failure = u"Xvfb did not start: "_s + QString::fromLocal8Bit(m_server.readAllStandardError());
             return false;
         }
-        m_display = u':' + QString::fromLatin1(number);
+        QDeadlineTimer deadline(60000);  // for a readable failure only
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DISPLAY"_s, m_display);
         m_wm.setProcessEnvironment(env);

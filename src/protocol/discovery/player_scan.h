@@ -42,7 +42,7 @@ struct TScanJob {
 // loop its turn every few milliseconds. Answers are handed on as they come.
 //
 // The scan never waits inside an event loop, but what it calls may pump one
-// (a log line repaints the log window, a caller's step, an answer's handler),
+// (a caller's step, an answer's handler),
 // and then anything can happen meanwhile: a probe ends, the window closes, a
 // new scan starts. So the walk is one turn at a time, never nested, and every
 // call out of it comes after the walk's own state is set for what follows;

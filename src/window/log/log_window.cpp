@@ -1,5 +1,6 @@
 #include "log_window.h"
 
+#include "held_paint.h"
 #include "log_placement.h"
 
 #include "helpers.h"
@@ -7,7 +8,6 @@
 #include "main_settings.h"
 #include "module_trace.h"
 #include "page_control.h"
-#include "pending_messages.h"
 #include "settings.h"
 #include "status_panels.h"
 #include "stay_on_top.h"
@@ -16,7 +16,6 @@
 #include "win_restorer.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -222,6 +221,7 @@ QWidget* TF_Log::buildLogPage() {
     scMemo_Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scMemo_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scMemo_Log->setUndoRedoEnabled(false);
+    m_logPaint = new HeldPaint(scMemo_Log);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -380,6 +380,9 @@ void TF_Log::Log(const QString& sPar_Str) {
     }
     const bool repeat = matches[0] || matches[1] || matches[2];
 
+    // No painting until the changes are made; then they paint together with
+    // those that follow soon.
+    m_logPaint->hold();
     bool emptied = false;
     if (n_Count_All >= kMaxLines) {
         scMemo_Log->clear();
@@ -387,7 +390,6 @@ void TF_Log::Log(const QString& sPar_Str) {
         emptied = true;
     }
 
-    scMemo_Log->setUpdatesEnabled(false);
     const QString time = timeText();
     if (repeat && !emptied) {
         const QString module = Module_Trace().s_Module;
@@ -410,8 +412,7 @@ void TF_Log::Log(const QString& sPar_Str) {
             ++n_Count_All;
         }
     }
-    scMemo_Log->setUpdatesEnabled(true);
-    processPendingMessages();
+    m_logPaint->changed();
 }
 
 void TF_Log::Memo(const QString& sPar_Str) {
@@ -430,7 +431,6 @@ void TF_Log::Memo(const QString& sPar_Str) {
     cursor.movePosition(QTextCursor::Start);
     cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     scMemo_Response->setTextCursor(cursor);
-    processPendingMessages();
 }
 
 void TF_Log::Show_Log_Values(const T_Main_Settings& state, const QString& activePlayer) {
@@ -458,5 +458,4 @@ void TF_Log::Show_Log_Values(const T_Main_Settings& state, const QString& active
         scGPE_Param_1->clear();
     }
     scGPE_Interval_Refresh->setText(QString::number(state.n_Interval_Refresh));
-    processPendingMessages();
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class HeldPaint;
 class PageControl;
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,6 +23,7 @@ public:
     ~TF_Log() override;
 
     // Adds one line (main thread only); ignored while the window is hidden.
+    // Runs no other events: the line paints with its neighbours soon after.
     void Log(const QString& sPar_Str);
     // Shows one answer on the "Responce" page; ignored while hidden.
     void Memo(const QString& sPar_Str);
@@ -94,6 +96,8 @@ private:
     int n_Cnt_Line[3] = {};
     int n_Count_All = 0;
 
+    // The log paints its lines in batches, never from inside Log.
+    HeldPaint* m_logPaint = nullptr;
     WidgetPlacement m_placement{this};
     bool m_changingFlags = false;
     bool m_placedOnce = false;

@@ -20,7 +20,6 @@
 #include "pad_commands.h"
 #include "pad_glyph_installer.h"
 #include "page_control.h"
-#include "pending_messages.h"
 #include "player_list.h"
 #include "press_burst.h"
 #include "settings.h"
@@ -252,7 +251,6 @@ void TF_Main_Control::FormShow() {
     setTag(s->scGPS_Pop_Menu, 1);
     m_settingsHandlers->Set_Style();
     Timer_Restart(T_Server);
-    processPendingMessages();
 }
 
 bool TF_Main_Control::event(QEvent* event) {
@@ -299,13 +297,11 @@ void TF_Main_Control::resizeEvent(QResizeEvent* event) {
 void TF_Main_Control::FormActivate() {
     Set_Module(u"FormActivate"_s, 0);
     m_commands->windowActivationChanged(true);
-    processPendingMessages();
 }
 
 void TF_Main_Control::FormDeactivate() {
     Set_Module(u"FormDeactivate"_s, 1818);
     m_commands->windowActivationChanged(false);
-    processPendingMessages();
 }
 
 void TF_Main_Control::ApplicationEventsHint(const QString& hint) {

@@ -3,7 +3,6 @@
 #include "helpers.h"
 #include "main_settings.h"
 #include "page_control.h"
-#include "pending_messages.h"
 #include "window_timings.h"
 
 #include <QTimer>
@@ -41,7 +40,6 @@ void StatePoll::T_RefreshTimer() {
         next = shown == kIconError ? kIconDark : kIconError;
     }
     m_tabs->setImageIndex(0, next);
-    processPendingMessages();
 }
 
 void StatePoll::Set_Timer_Refresh() {

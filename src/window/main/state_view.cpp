@@ -8,7 +8,6 @@
 #include "pad_button.h"
 #include "pad_commands.h"
 #include "painted_value.h"
-#include "pending_messages.h"
 #include "player_entry.h"
 #include "seek_bar.h"
 #include "settings.h"
@@ -151,8 +150,6 @@ void StateView::Repaint_Play_Pause() {
 }
 
 void StateView::Restart_Status_Push() { m_push->restart(); }
-
-void StateView::Process_Messages() { processPendingMessages(); }
 
 QString StateView::noAnswerText(const QString& entry) { return u"No answer from "_s + entry; }
 

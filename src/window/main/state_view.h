@@ -34,7 +34,6 @@ public:
     void Set_Status_Bar() override;
     void Repaint_Play_Pause() override;
     void Restart_Status_Push() override;
-    void Process_Messages() override;
     // Says "No answer from" the active player in the status bar and greys the
     // play state and the seek bar, until the next answer.
     void Show_No_Answer() override;

@@ -5,6 +5,7 @@
 #include "protocol_fixtures.h"
 
 #include <QCollator>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
@@ -35,15 +36,18 @@ class TestPlaylistWriter : public QObject {
     }
 
     // Names that test the order and the title rules: cases, digits, signs,
-    // blanks at the ends, subfolders, extensions elsewhere in the path, the
-    // folder's own path inside an entry; with `ascii` false also accents,
-    // other scripts, letters whose cases fold unevenly, a carried byte and
-    // a character outside the basic plane.
-    static QStringList variedNames(const QString& folder, bool ascii) {
+    // blanks at the ends, subfolders, extensions elsewhere in the path, with
+    // `folderInside` the folder's own path inside an entry; with `ascii`
+    // false also accents, other scripts, letters whose cases fold unevenly, a
+    // carried byte and a character outside the basic plane.
+    static QStringList variedNames(const QString& folder, bool ascii, bool folderInside) {
         QStringList names = {u"a.mp3"_s,        u"A.mp3"_s,         u"Track 1.mp3"_s, u"track 1.mp3"_s,
                              u"Track 10.mp3"_s, u"Track_1.mp3"_s,   u"Track-1.mp3"_s, u"Track1.mp3"_s,
                              u"CD1/x.flac"_s,   u"CD 1/x.flac"_s,   u"cd1/X.flac"_s,  u"CD1x.flac"_s,
-                             u" Live .ogg"_s,   u"x.mp3.d/s.mp3"_s, u"v1.0/README"_s, u"b/"_s + folder + u"/c.mp3"_s};
+                             u" Live .ogg"_s,   u"x.mp3.d/s.mp3"_s, u"v1.0/README"_s};
+        if (folderInside) {
+            names << u"b/"_s + folder + u"/c.mp3"_s;
+        }
         QStringList alphabet;  // one character each, a pair of surrogates for one outside the basic plane
         for (const QChar c : u"abcxyzABCXYZ0129 !#$%&'()+,-.;=@[]^_`{}~\t/"_s) {
             alphabet << QString(c);
@@ -208,19 +212,22 @@ private Q_SLOTS:
     void orderAndBytesMatchThePlainCollator_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("ascii");
-        QTest::newRow("C, ASCII names") << u"C"_s << true;
-        QTest::newRow("C, other scripts too") << u"C"_s << false;
-        QTest::newRow("German, ASCII names") << u"de_DE"_s << true;
-        QTest::newRow("Swedish, other scripts too") << u"sv_SE"_s << false;
+        QTest::addColumn<bool>("folderInside");
+        QTest::newRow("C, ASCII names") << u"C"_s << true << false;
+        QTest::newRow("C, ASCII names, one holding the folder") << u"C"_s << true << true;
+        QTest::newRow("C, other scripts too") << u"C"_s << false << true;
+        QTest::newRow("German, ASCII names") << u"de_DE"_s << true << true;
+        QTest::newRow("Swedish, other scripts too") << u"sv_SE"_s << false << true;
     }
     void orderAndBytesMatchThePlainCollator() {
         QFETCH(QString, locale);
         QFETCH(bool, ascii);
+        QFETCH(bool, folderInside);
         const QLocale saved;
         QLocale::setDefault(QLocale(locale));
         const auto restore = qScopeGuard([&saved]() { QLocale::setDefault(saved); });
         QTemporaryDir dir;
-        const QStringList names = variedNames(dir.path(), ascii);
+        const QStringList names = variedNames(dir.path(), ascii, folderInside);
 
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -276,6 +283,45 @@ private Q_SLOTS:
         const QByteArray stem = name.chopped(4);
         QCOMPARE(media_tree::readAll(written), "\xEF\xBB\xBF[playlist]\r\nFile1=" + name + "\r\nTitle1=" + stem +
                                                    "\r\nNumberOfEntries=1\r\nVersion=2\r\n");
+    }
+
+    // What stands in the playlist's place before: a playlist is replaced,
+    // a link is replaced by the playlist (what it points to stays as it is),
+    // a folder stays with what it holds and the write fails; nothing is left
+    // behind.
+    void whatStandsInThePlaylistsPlace_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a playlist") << u"file"_s;
+        QTest::newRow("a link to a file") << u"link"_s;
+        QTest::newRow("a folder") << u"folder"_s;
+    }
+    void whatStandsInThePlaylistsPlace() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"QARN.pls"_s);
+        const QString other = dir.filePath(u"other.txt"_s);
+        QVERIFY(media_tree::addFile(dir.path(), "other.txt", "untouched"));
+        if (kind == u"file"_s) {
+            QVERIFY(media_tree::addFile(dir.path(), "QARN.pls", "the old one"));
+        } else if (kind == u"link"_s) {
+            QVERIFY(QFile::link(other, target));
+        } else {
+            QVERIFY(media_tree::addFile(dir.path(), "QARN.pls/inside.txt", "kept"));
+        }
+        LogCapture log;
+        QStringList list = entries(dir.path(), {u"a.mp3"_s});
+        const QString written = Save2PlayList(list, dir.path(), u"QARN.pls"_s, poSorted, pkPls);
+        if (kind == u"folder"_s) {
+            QCOMPARE(written, QString());
+            QCOMPARE(log.startingWith(u"Error: [909] ["_s).size(), 1);
+            QCOMPARE(media_tree::readAll(target + u"/inside.txt"_s), QByteArray("kept"));
+        } else {
+            QCOMPARE(written, target);
+            QVERIFY(!QFileInfo(target).isSymLink());
+            QVERIFY(media_tree::readAll(target).contains("File1=a.mp3\r\n"));
+        }
+        QCOMPARE(media_tree::readAll(other), QByteArray("untouched"));
+        QVERIFY(media_tree::leftOvers(dir.path()).isEmpty());
     }
 
     // A write that fails half-way leaves the previous playlist whole and no

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -108,7 +110,8 @@ private Q_SLOTS:
     }
 
     // Both names of the companion from one reading, which serves the pushes
-    // that follow while it is recent.
+    // that follow while it is recent. Each push is let through before the
+    // next: a push still waiting to go is replaced by a newer one.
     void oneReadingServes_data() {
         QTest::addColumn<QString>("process");
         QTest::addColumn<int>("pushes");
@@ -125,6 +128,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             push.T_ResponceTimer();
             QTRY_COMPARE(m_table->readings(), 1);
+            QTRY_COMPARE(m_companion->requestCount(), std::min(pushes, i + 1));
         }
         QTRY_COMPARE(m_companion->requestCount(), pushes);
         QTRY_COMPARE(pendingRequestCount(), 0);
