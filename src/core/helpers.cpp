@@ -174,19 +174,40 @@ QString asciiUpper(QString text) {
 
 bool Is_Process_Running(const QString& name) { return Is_Process_Running(QStringList{name}); }
 
+namespace {
+
+// Equal when `name`, with a-z taken as A-Z, reads `upper` (already in capitals).
+bool sameAsciiUpper(QStringView name, QStringView upper) {
+    if (name.size() != upper.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if ((c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c) != upper[i].unicode()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Is_Process_Running(const QStringList& names) {
     QStringList wanted;
     for (const QString& name : names) {
         wanted << asciiUpper(name);
     }
+    // Hundreds of processes with up to three names each: compared in place,
+    // without a capitalised copy of every name.
     const QList<QStringList> processes = platform::processTable().snapshot();
     for (const QStringList& processNames : processes) {
         for (const QString& text : processNames) {
-            const QString upper = asciiUpper(text);
-            const qsizetype cut =
-                std::max({upper.lastIndexOf(u'\\'), upper.lastIndexOf(u'/'), upper.lastIndexOf(u':')});
-            if (wanted.contains(upper.sliced(cut + 1)) || wanted.contains(upper)) {
-                return true;
+            const qsizetype cut = std::max({text.lastIndexOf(u'\\'), text.lastIndexOf(u'/'), text.lastIndexOf(u':')});
+            const QStringView fileName = QStringView(text).sliced(cut + 1);
+            for (const QString& upper : wanted) {
+                if (sameAsciiUpper(fileName, upper) || sameAsciiUpper(text, upper)) {
+                    return true;
+                }
             }
         }
     }

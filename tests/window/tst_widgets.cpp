@@ -1,18 +1,45 @@
 #include "grid_panel.h"
 #include "helpers.h"
 #include "pad_button.h"
+#include "page_control.h"
+#include "painted_value.h"
 #include "rollup_panel.h"
 #include "seek_bar.h"
 #include "status_panels.h"
 #include "switch_button.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the paints it gets and the region of the last one.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+    QRegion last;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        last = event->region();
+    }
+};
+
+QIcon filledIcon(Qt::GlobalColor color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+}  // namespace
 
 class TestWidgets : public QObject {
     Q_OBJECT
@@ -183,6 +210,74 @@ private Q_SLOTS:
         QCOMPARE(bar.value(), 0);
         bar.setText(u"00:30 of 02:00"_s);
         QCOMPARE(bar.text(), u"00:30 of 02:00"_s);
+    }
+
+    // A widget whose face shows a value is painted again only when the value
+    // differs from the one its whole face was last painted with.
+    void paintedValuePaintsOnlyChanges() {
+        PaintCounter widget;
+        int value = 1;
+        auto* watched = new PaintedValue(&widget, [&value]() { return QVariant(value); });
+        widget.resize(40, 20);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QTRY_VERIFY(widget.paints > 0);
+        QCoreApplication::processEvents();
+        const int painted = widget.paints;
+
+        watched->repaintIfChanged();  // the face shows 1 already
+        watched->updateIfChanged();
+        QCoreApplication::processEvents();
+        QCOMPARE(widget.paints, painted);
+
+        value = 2;
+        watched->repaintIfChanged();  // at once
+        QCOMPARE(widget.paints, painted + 1);
+        watched->repaintIfChanged();
+        QCOMPARE(widget.paints, painted + 1);
+
+        value = 3;
+        watched->updateIfChanged();
+        QTRY_COMPARE(widget.paints, painted + 2);
+
+        // A part painted with another value leaves the face mixed: the next
+        // request paints it whole, even for the value of the last whole paint.
+        value = 4;
+        widget.repaint(0, 0, 5, 5);
+        QCOMPARE(widget.paints, painted + 3);
+        value = 3;
+        watched->repaintIfChanged();
+        QCOMPARE(widget.paints, painted + 4);
+        QCOMPARE(widget.last, QRegion(widget.rect()));
+    }
+
+    // The poll's blink swaps one tab picture for another: the tab shows the
+    // new one, and neither the same picture again nor the swap paints the page.
+    void tabPictureSwapPaintsOnlyTheTab() {
+        PageControl tabs(u"scGPPC_Main"_s, {filledIcon(Qt::red), filledIcon(Qt::green), filledIcon(Qt::blue)});
+        auto* page = new PaintCounter;
+        tabs.addPage(page, u"Control"_s, 0);
+        tabs.resize(200, 120);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        QTRY_VERIFY(page->paints > 0);
+        QCoreApplication::processEvents();
+        const int painted = page->paints;
+
+        tabs.setImageIndex(0, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(tabs.imageIndex(0), 1);
+        QCOMPARE(tabs.tabIcon(0).pixmap(16).toImage(), filledIcon(Qt::green).pixmap(16).toImage());
+        tabs.setImageIndex(0, 1);
+        tabs.setImageIndex(0, 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(tabs.tabIcon(0).pixmap(16).toImage(), filledIcon(Qt::blue).pixmap(16).toImage());
+        QCOMPARE(page->paints, painted);
+
+        // A picture that goes away still lays the tabs out.
+        tabs.setImageIndex(0, -1);
+        QVERIFY(tabs.tabIcon(0).isNull());
+        QCOMPARE(tabs.imageIndex(0), -1);
     }
 
     void rollUpPanelRollsWithItsButton() {

@@ -7,6 +7,7 @@
 #include "main_settings.h"
 #include "pad_button.h"
 #include "pad_commands.h"
+#include "painted_value.h"
 #include "player_entry.h"
 #include "seek_bar.h"
 #include "settings.h"
@@ -33,6 +34,11 @@ StateView::StateView(ControlPad* pad, PadCommands* commands, WindowLayout* layou
       m_volume(volume),
       m_statusBar(statusBar),
       m_push(push) {
+    // Their symbols show the playback state.
+    for (const QString& name : {u"scB_Play"_s, u"scB_Pause"_s}) {
+        m_playbackSymbols.push_back(
+            new PaintedValue(m_pad->button(name), []() { return QVariant(Main_Settings.s_Playback_State); }));
+    }
     connect(m_commands, &PadCommands::textModeRequested, this, &StateView::Set_Text_Mode);
     // The text field takes the keyboard only while its panel is open.
     m_pad->scGPE_Text->setFocusPolicy(Qt::NoFocus);
@@ -138,9 +144,9 @@ void StateView::Set_Status_Bar() {
 }
 
 void StateView::Repaint_Play_Pause() {
-    // Their symbols show the playback state.
-    m_pad->button(u"scB_Play"_s)->repaint();
-    m_pad->button(u"scB_Pause"_s)->repaint();
+    for (PaintedValue* symbol : m_playbackSymbols) {
+        symbol->repaintIfChanged();
+    }
 }
 
 void StateView::Restart_Status_Push() { m_push->restart(); }

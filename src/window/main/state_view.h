@@ -2,10 +2,12 @@
 
 #include "answer_parsing.h"
 
+#include <QList>
 #include <QObject>
 
 class ControlPad;
 class PadCommands;
+class PaintedValue;
 class QTimer;
 class StatePoll;
 class StatusPanels;
@@ -57,6 +59,7 @@ private:
     VolumeControl* m_volume;
     StatusPanels* m_statusBar;
     TStatusPush* m_push;
+    QList<PaintedValue*> m_playbackSymbols;  // Play and Pause
     // The words of Show_No_Answer while they stand, else empty.
     QString m_noAnswer;
 };

@@ -3,6 +3,7 @@
 #include "helpers.h"
 #include "main_settings.h"
 #include "pad_button.h"
+#include "painted_value.h"
 #include "tag.h"
 #include "window_timings.h"
 
@@ -19,6 +20,8 @@ VolumeControl::VolumeControl(QSlider* slider, PadButton* mute, std::function<voi
     connect(T_Volume, &QTimer::timeout, this, &VolumeControl::T_VolumeTimer);
     connect(T_Volume_Off, &QTimer::timeout, this, &VolumeControl::T_Volume_OffTimer);
     m_slider->installEventFilter(this);
+    // Its symbol shows whether the player is muted.
+    m_muteSymbol = new PaintedValue(m_mute, []() { return QVariant(Main_Settings.n_Volume_Mute); });
 }
 
 bool VolumeControl::eventFilter(QObject* watched, QEvent* event) {
@@ -68,7 +71,7 @@ void VolumeControl::Set_Volume() {
         Timer_Restart(T_Volume_Off);
     }
     m_mute->setProperty("ImageIndex", Main_Settings.n_Volume_Mute == 1 ? 11 : 29);
-    m_mute->update();
+    m_muteSymbol->updateIfChanged();
 }
 
 void VolumeControl::setVolumeHint(const QString& hint) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class PadButton;
+class PaintedValue;
 class QSlider;
 class QTimer;
 
@@ -39,6 +40,7 @@ protected:
 private:
     QSlider* m_slider;
     PadButton* m_mute;
+    PaintedValue* m_muteSymbol = nullptr;
     std::function<void(int)> m_send;
     QTimer* T_Volume = nullptr;
     QTimer* T_Volume_Off = nullptr;

@@ -1,5 +1,7 @@
 #include "page_control.h"
 
+#include <QTabBar>
+
 PageControl::PageControl(const QString& objectName, QList<QIcon> images, QWidget* parent)
     : QTabWidget(parent), m_images(std::move(images)) {
     setObjectName(objectName);
@@ -20,6 +22,19 @@ void PageControl::setImageIndex(int tab, int imageIndex) {
         return;
     }
     m_imageIndexes.resize(count(), -1);
+    if (m_imageIndexes[tab] == imageIndex) {
+        return;
+    }
+    const QIcon shown = m_images.value(m_imageIndexes[tab]);
+    const QIcon next = m_images.value(imageIndex);
     m_imageIndexes[tab] = imageIndex;
-    setTabIcon(tab, m_images.value(imageIndex));
+    // One picture for another leaves the tabs' sizes as they are: only the
+    // tab is drawn again. QTabWidget::setTabIcon would lay the widget out and
+    // repaint it whole, the page and every control on it with it, which the
+    // poll's blink would otherwise do every time.
+    if (!shown.isNull() && !next.isNull()) {
+        tabBar()->setTabIcon(tab, next);
+    } else {
+        setTabIcon(tab, next);
+    }
 }

@@ -12,6 +12,10 @@ SeekBar::SeekBar(QWidget* parent) : QProgressBar(parent) {
 void SeekBar::setPosition(int value) { setValue(std::clamp(value, minimum(), maximum())); }
 
 void SeekBar::setText(const QString& text) {
+    // Every poll answer sets it; the same words need no paint.
+    if (text == m_text) {
+        return;
+    }
     m_text = text;
     update();
 }
