@@ -14,6 +14,8 @@
 #include <QHttpServerResponder>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -55,13 +57,14 @@ bool TCommandServer::start(const QString& address, quint16 port) {
         m_error = u"Invalid address: "_s + address;
         return false;
     }
-    auto* tcp = new TGuardedTcpServer(serverLimits(), this);
+    auto* tcp = new TGuardedTcpServer(serverLimits(), m_clock, this);
     if (!tcp->listen(host, port)) {
         m_error = tcp->errorString();
         delete tcp;
         return false;
     }
     connect(tcp, &QTcpServer::acceptError, this, [this, tcp]() { IdHTTPServerStatus(tcp->errorString()); });
+    connect(tcp, &TGuardedTcpServer::refusedSite, this, &TCommandServer::logRefusedSite);
     auto* http = new QHttpServer(this);
     http->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         IdHTTPServerCommandGet(request, responder.socket());
@@ -255,9 +258,20 @@ void TCommandServer::writeReply(const TRequest& request, const TReply& reply) {
         bytes += reply.body;
     }
     socket->write(bytes);
+    // Out at once: a client that has closed its side after the request
+    // still gets the reply before its end is read, which closes the socket.
+    socket->flush();
     if (request.close) {
         socket->disconnectFromHost();
     }
+}
+
+void TCommandServer::logRefusedSite(const QByteArray& detail, const QHostAddress& peer) {
+    // What the page sent, shown as printable ASCII and cut short.
+    QByteArray shown = detail.left(200);
+    std::replace_if(shown.begin(), shown.end(), [](char c) { return c < 0x20 || c > 0x7e; }, '?');
+    Add_Log(u"CommandGet: Refused: a web page of another site, or a name that is not this computer's: "_s +
+            QString::fromLatin1(shown) + u" from "_s + peer.toString());
 }
 
 void TCommandServer::IdHTTPServerStatus(const QString& statusText) {

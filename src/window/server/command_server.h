@@ -29,6 +29,10 @@ public:
     explicit TCommandServer(IServerCommands& commands, QObject* parent = nullptr);
     ~TCommandServer() override;
 
+    // The clock that tells which connection gives way first, from the next
+    // start on (tests).
+    void setClock(TServerClock clock) { m_clock = std::move(clock); }
+
     // Listens on `address` (127.0.0.1 when empty) and `port` with the
     // current server limits; false with errorString() when that fails.
     bool start(const QString& address, quint16 port);
@@ -79,6 +83,7 @@ private:
     void runCommand(const QByteArray& body);
     void logProbe(const TRequest& request, const TReply& reply);
     static void writeReply(const TRequest& request, const TReply& reply);
+    void logRefusedSite(const QByteArray& detail, const QHostAddress& peer);
 
     IServerCommands& m_commands;
     QQueue<TRequest> m_queue;  // requests that came while another was handled
@@ -87,4 +92,5 @@ private:
     QPointer<QHttpServer> m_http;
     QPointer<TGuardedTcpServer> m_tcp;
     QString m_error;
+    TServerClock m_clock = steadyNowMs;
 };
