@@ -19,7 +19,7 @@ struct TServerLimits {
     // Memory all connections together may hold for requests not yet served
     // (each byte counts twice: the socket keeps it and the HTTP server copies
     // it); beyond it, the connection holding most for longest gives way.
-    qint64 maxHeldRequestBytes = 32 * 1024 * 1024;
+    qint64 maxHeldRequestBytes = 16 * 1024 * 1024;
     // Beyond the request being read, a connection's requests that wait to be
     // served hold at most one read of readChunkBytes; it is not read on while
     // more than maxReplyBacklogBytes of its replies wait to be sent.
