@@ -114,9 +114,10 @@ struct TFloodCounts {
 };
 
 void flood(quint16 port, const TOptions& options, const std::atomic<bool>& stop, TFloodCounts* counts) {
-    const QByteArray head = "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/text\r\n"
-                            "Content-Length: " +
-                            QByteArray::number(kBodyBytes) + "\r\n\r\n";
+    const QByteArray head =
+        "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/text\r\n"
+        "Content-Length: " +
+        QByteArray::number(kBodyBytes) + "\r\n\r\n";
     const QByteArray body(kPieceBytes, 'x');
     const qint64 everyNs = 1'000'000'000LL * kPieceBytes / (qint64(options.kibPerSecond) * 1024);
     std::vector<TUploader> uploaders(options.uploaders);
@@ -248,7 +249,8 @@ int main(int argc, char** argv) {
     }
     std::sort(latencyMs.begin(), latencyMs.end());
     const auto at = [&](double q) {
-        return latencyMs.empty() ? 0.0 : latencyMs[std::min(latencyMs.size() - 1, size_t(q * double(latencyMs.size())))];
+        return latencyMs.empty() ? 0.0
+                                 : latencyMs[std::min(latencyMs.size() - 1, size_t(q * double(latencyMs.size())))];
     };
     const TServerStats stats = server.stats();
     const TServerLimits& limits = serverLimits();

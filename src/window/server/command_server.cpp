@@ -269,7 +269,8 @@ void TCommandServer::writeReply(const TRequest& request, const TReply& reply) {
 void TCommandServer::logRefusedSite(const QByteArray& detail, const QHostAddress& peer) {
     // What the page sent, shown as printable ASCII and cut short.
     QByteArray shown = detail.left(200);
-    std::replace_if(shown.begin(), shown.end(), [](char c) { return c < 0x20 || c > 0x7e; }, '?');
+    std::replace_if(
+        shown.begin(), shown.end(), [](char c) { return c < 0x20 || c > 0x7e; }, '?');
     const QString why = detail.startsWith("Origin") ? u" is another site's page"_s : u" is another computer's name"_s;
     Add_Log(u"CommandGet: Refused: "_s + QString::fromLatin1(shown) + why + u", from "_s + peer.toString());
 }

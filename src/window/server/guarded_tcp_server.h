@@ -16,8 +16,8 @@ struct TServerStats {
     qint64 bytesExamined = 0;  // bytes the guards copied or looked at, counted each time
     int mostWaiting = 0;       // most requests that waited on one connection at once
     qint64 mostHeldBytes = 0;  // most memory held for requests not yet served, all connections together
-    int gaveWayToHoldLess = 0; // connections closed because all together held too much
-    int backlogPauses = 0;     // times a connection was no longer read because its replies were not read
+    int gaveWayToHoldLess = 0;  // connections closed because all together held too much
+    int backlogPauses = 0;      // times a connection was no longer read because its replies were not read
 };
 
 // Milliseconds of a monotonic clock.

@@ -21,7 +21,8 @@ QByteArrayView targetAuthority(QByteArrayView target) {
         return {};
     }
     const QByteArrayView rest = target.sliced(7);  // "http://", checked by isAcceptedTarget
-    return rest.first(std::find_if(rest.begin(), rest.end(), [](char c) { return c == '/' || c == '?'; }) - rest.begin());
+    return rest.first(std::find_if(rest.begin(), rest.end(), [](char c) { return c == '/' || c == '?'; }) -
+                      rest.begin());
 }
 
 bool isAcceptedTarget(QByteArrayView target) {

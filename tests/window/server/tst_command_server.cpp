@@ -572,27 +572,30 @@ private Q_SLOTS:
             << post + "Host: attacker.example\r\nOrigin: http://attacker.example\r\nContent-Type: text/plain\r\n"
             << QByteArray("403") << true;
         QTest::newRow("page of another site, own Host")
-            << post + "Host: 127.0.0.1:<port>\r\nOrigin: http://attacker.example\r\n" << QByteArray("403") << true;
-        QTest::newRow("DNS rebinding: another name, no Origin")
-            << post + "Host: attacker.example:<port>\r\n" << QByteArray("403") << true;
-        QTest::newRow("name that merely starts like localhost")
-            << post + "Host: localhost.attacker.example\r\n" << QByteArray("403") << true;
+            << post + "Host: 127.0.0.1:<port>\r\nOrigin: http://attacker.example\r\n"
+            << QByteArray("403") << true;
+        QTest::newRow("DNS rebinding: another name, no Origin") << post + "Host: attacker.example:<port>\r\n"
+                                                                << QByteArray("403") << true;
+        QTest::newRow("name that merely starts like localhost") << post + "Host: localhost.attacker.example\r\n"
+                                                                << QByteArray("403") << true;
         QTest::newRow("Origin null") << post + "Host: 127.0.0.1\r\nOrigin: null\r\n" << QByteArray("403") << true;
-        QTest::newRow("Origin on another port")
-            << post + "Host: 127.0.0.1\r\nOrigin: http://127.0.0.1:1\r\n" << QByteArray("403") << true;
+        QTest::newRow("Origin on another port") << post + "Host: 127.0.0.1\r\nOrigin: http://127.0.0.1:1\r\n"
+                                                << QByteArray("403") << true;
         QTest::newRow("Origin of https") << post + "Host: 127.0.0.1\r\nOrigin: https://127.0.0.1:<port>\r\n"
                                          << QByteArray("403") << true;
         QTest::newRow("absolute target for another name")
             << QByteArray("POST http://attacker.example:<port>/?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\n")
             << QByteArray("403") << true;
         QTest::newRow("WebSocket from a page of another site")
-            << QByteArray("GET /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://attacker.example\r\n"
-                          "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
-                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n")
+            << QByteArray(
+                   "GET /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://attacker.example\r\n"
+                   "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n")
             << QByteArray("403") << true;
         QTest::newRow("WebSocket without Origin")
-            << QByteArray("GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
-                          "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n")
+            << QByteArray(
+                   "GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                   "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n")
             << QByteArray("501") << false;
         QTest::newRow("HTTP/1.1 without Host") << post << QByteArray("400") << false;
         QTest::newRow("two Hosts") << post + "Host: 127.0.0.1\r\nHost: 127.0.0.1\r\n" << QByteArray("400") << false;
@@ -601,18 +604,17 @@ private Q_SLOTS:
             << false;
         QTest::newRow("Host that is no host") << post + "Host: a b:c\r\n" << QByteArray("400") << false;
         // What programs send is served.
-        QTest::newRow("no Origin, this computer's address")
-            << post + "Host: 127.0.0.1:<port>\r\n" << QByteArray("200") << false;
-        QTest::newRow("no Origin, any address of this computer")
-            << post + "Host: 192.168.1.20:3210\r\n" << QByteArray("200") << false;
+        QTest::newRow("no Origin, this computer's address") << post + "Host: 127.0.0.1:<port>\r\n"
+                                                            << QByteArray("200") << false;
+        QTest::newRow("no Origin, any address of this computer") << post + "Host: 192.168.1.20:3210\r\n"
+                                                                 << QByteArray("200") << false;
         QTest::newRow("IPv6 address") << post + "Host: [::1]:<port>\r\n" << QByteArray("200") << false;
         QTest::newRow("localhost") << post + "Host: LocalHost:<port>\r\n" << QByteArray("200") << false;
         QTest::newRow("host name") << post + "Host: <name>:<port>\r\n" << QByteArray("200") << false;
         QTest::newRow("host name .local") << post + "Host: <name>.local\r\n" << QByteArray("200") << false;
-        QTest::newRow("Origin of this server")
-            << post + "Host: 127.0.0.1:<port>\r\nOrigin: http://127.0.0.1:<port>\r\n" << QByteArray("200") << false;
-        QTest::newRow("HTTP/1.0 without Host") << QByteArray("POST /?TEXT HTTP/1.0\r\n") << QByteArray("200")
-                                               << false;
+        QTest::newRow("Origin of this server") << post + "Host: 127.0.0.1:<port>\r\nOrigin: http://127.0.0.1:<port>\r\n"
+                                               << QByteArray("200") << false;
+        QTest::newRow("HTTP/1.0 without Host") << QByteArray("POST /?TEXT HTTP/1.0\r\n") << QByteArray("200") << false;
     }
     void requestSite() {
         QFETCH(QByteArray, head);
@@ -628,10 +630,10 @@ private Q_SLOTS:
         head.replace("<port>", QByteArray::number(port()));
         head.replace("<name>", QHostInfo::localHostName().toUtf8());
         const QByteArray body = encoded(u"<action>STOP</action>"_s);
-        const QByteArray request = head.startsWith("GET")
-                                       ? QByteArray(head + "\r\n")
-                                       : QByteArray(head + "Content-Length: " + QByteArray::number(body.size()) +
-                                                    "\r\n\r\n" + body);
+        const QByteArray request =
+            head.startsWith("GET")
+                ? QByteArray(head + "\r\n")
+                : QByteArray(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         const auto client = exchange(port(), request);
         QVERIFY2(client->statusLine().startsWith(QByteArray("HTTP/1.1 " + status + ' ')),
                  client->statusLine().constData());
@@ -678,8 +680,8 @@ private Q_SLOTS:
             << QByteArray("Origin") << QByteArray("http://192.168.1.21:3210") << V::ForeignOrigin;
         QTest::newRow("origin: default port")
             << QByteArray("Origin") << QByteArray("http://192.168.1.20") << V::ForeignOrigin;
-        QTest::newRow("origin: other site") << QByteArray("Origin") << QByteArray("http://attacker.example:3210")
-                                            << V::ForeignOrigin;
+        QTest::newRow("origin: other site")
+            << QByteArray("Origin") << QByteArray("http://attacker.example:3210") << V::ForeignOrigin;
         QTest::newRow("origin: with a path")
             << QByteArray("Origin") << QByteArray("http://192.168.1.20:3210/") << V::ForeignOrigin;
         QTest::newRow("origin: null") << QByteArray("Origin") << QByteArray("null") << V::ForeignOrigin;
@@ -840,8 +842,8 @@ private Q_SLOTS:
         m_server->setClock([this]() { return m_now; });
         restart(limits);
         // 64 KiB within a second: four seconds ahead of the least rate.
-        const QByteArray upload = "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n" +
-                                  QByteArray(65536, 'x');
+        const QByteArray upload =
+            "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n" + QByteArray(65536, 'x');
         std::vector<std::unique_ptr<RawClient>> uploaders;
         for (int i = 0; i < 2; ++i) {
             m_now += 1000;
