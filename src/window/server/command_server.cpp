@@ -12,6 +12,7 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -106,13 +107,19 @@ void TCommandServer::startOnLocalAddress() {
 }
 
 void TCommandServer::IdHTTPServerCommandGet(const QHttpServerRequest& request, QTcpSocket* socket) {
-    TRequest copy{request.method(), request.url(), request.body(), request.remoteAddress(),
-                  socket != nullptr && wantsClose(request, socket), socket};
+    TRequest copy{request.method(),
+                  request.url(),
+                  request.body(),
+                  request.remoteAddress(),
+                  socket != nullptr && wantsClose(request, socket),
+                  socket,
+                  false,
+                  {}};
     if (m_handling || !m_queue.isEmpty()) {
         // Another request comes first. This one waits for its turn, which
         // comes from the event loop (so that input and timers run between
         // requests), and its connection is not heard until then.
-        copy.held = holdConnection(socket);
+        copy.held = holdConnection(socket, &copy.pausedReading);
         m_queue.enqueue(copy);
         scheduleNext();
         return;
@@ -125,7 +132,7 @@ void TCommandServer::serve(const TRequest& request) {
     handle(request);
     m_handling = false;
     if (request.held) {
-        releaseConnection(request.socket);
+        releaseConnection(request.socket, request.pausedReading);
     }
 }
 
@@ -153,7 +160,7 @@ void TCommandServer::scheduleNext() {
         Qt::QueuedConnection);
 }
 
-bool TCommandServer::holdConnection(QTcpSocket* socket) {
+bool TCommandServer::holdConnection(QTcpSocket* socket, QList<QPointer<QSocketNotifier>>* pausedReading) {
     // With its signals blocked, the HTTP server neither hears the socket's
     // new bytes nor its own call to read the next request; the bytes wait in
     // the socket, which its guard keeps bounded.
@@ -161,12 +168,27 @@ bool TCommandServer::holdConnection(QTcpSocket* socket) {
         return false;
     }
     socket->blockSignals(true);
+    // Nor is the socket read until then: a client that has closed its side
+    // after the request would otherwise have the socket closed, and lose
+    // the reply, before its turn. (The socket's own notifier; where there is
+    // none to find, this reading goes on as before.)
+    for (QSocketNotifier* notifier : socket->findChildren<QSocketNotifier*>()) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled()) {
+            notifier->setEnabled(false);
+            pausedReading->append(notifier);
+        }
+    }
     return true;
 }
 
-void TCommandServer::releaseConnection(QTcpSocket* socket) {
+void TCommandServer::releaseConnection(QTcpSocket* socket, const QList<QPointer<QSocketNotifier>>& pausedReading) {
     if (socket == nullptr) {
         return;
+    }
+    for (const QPointer<QSocketNotifier>& notifier : pausedReading) {
+        if (!notifier.isNull()) {
+            notifier->setEnabled(true);
+        }
     }
     socket->blockSignals(false);
     if (socket->state() == QAbstractSocket::UnconnectedState) {

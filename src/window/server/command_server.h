@@ -13,6 +13,7 @@
 
 class IServerCommands;
 class QHttpServer;
+class QSocketNotifier;
 class QTcpSocket;
 
 // The built-in HTTP server through which other programs drive the active
@@ -73,12 +74,13 @@ private:
         bool close = false;  // the connection ends after the reply
         QPointer<QTcpSocket> socket;
         bool held = false;  // its connection is not heard until it is handled
+        QList<QPointer<QSocketNotifier>> pausedReading;  // nor read
     };
 
     void serve(const TRequest& request);
     void scheduleNext();
-    static bool holdConnection(QTcpSocket* socket);
-    static void releaseConnection(QTcpSocket* socket);
+    static bool holdConnection(QTcpSocket* socket, QList<QPointer<QSocketNotifier>>* pausedReading);
+    static void releaseConnection(QTcpSocket* socket, const QList<QPointer<QSocketNotifier>>& pausedReading);
     void handle(const TRequest& request);
     void runCommand(const QByteArray& body);
     void logProbe(const TRequest& request, const TReply& reply);

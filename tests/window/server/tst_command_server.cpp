@@ -726,6 +726,32 @@ private Q_SLOTS:
         QCOMPARE(m_commands.calls, calls);
     }
 
+    // A half-closed client whose command waits for its turn (another one is
+    // being handled) gets its reply too.
+    void halfClosedClientWaitingForItsTurn() {
+        const QByteArray first = volumeCommand(u"1"_s);
+        const QByteArray second = volumeCommand(u"2"_s);
+        RawClient waiting;
+        QVERIFY(waiting.connectTo(port()));
+        m_commands.onVolume = [&]() {
+            if (m_commands.calls.size() != 1) {
+                return;
+            }
+            // The first command is being handled; the second comes meanwhile,
+            // and its client closes its side, both seen while this one runs.
+            waiting.send(second);
+            QVERIFY(waiting.socket.flush());
+            QCOMPARE(::shutdown(int(waiting.socket.socketDescriptor()), SHUT_WR), 0);
+            QTRY_COMPARE(m_server->stats().bytesReceived, first.size() + second.size());
+            QTest::qWait(50);  // time for the end of its side to arrive here too, before its turn
+        };
+        const auto served = exchange(port(), first);
+        QCOMPARE(served->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QTRY_VERIFY(waiting.closed);
+        QCOMPARE(waiting.statusLines(), QList<QByteArray>{"HTTP/1.1 200 OK"});
+        QCOMPARE(m_commands.calls, (QStringList{u"volume:1"_s, u"volume:2"_s}));
+    }
+
     // A request head up to the bound (16 KiB with its closing blank line) is
     // served; one byte more is refused.
     void headAtTheBound_data() {
