@@ -12,7 +12,10 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -55,13 +58,14 @@ bool TCommandServer::start(const QString& address, quint16 port) {
         m_error = u"Invalid address: "_s + address;
         return false;
     }
-    auto* tcp = new TGuardedTcpServer(serverLimits(), this);
+    auto* tcp = new TGuardedTcpServer(serverLimits(), m_clock, this);
     if (!tcp->listen(host, port)) {
         m_error = tcp->errorString();
         delete tcp;
         return false;
     }
     connect(tcp, &QTcpServer::acceptError, this, [this, tcp]() { IdHTTPServerStatus(tcp->errorString()); });
+    connect(tcp, &TGuardedTcpServer::refusedSite, this, &TCommandServer::logRefusedSite);
     auto* http = new QHttpServer(this);
     http->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         IdHTTPServerCommandGet(request, responder.socket());
@@ -103,13 +107,19 @@ void TCommandServer::startOnLocalAddress() {
 }
 
 void TCommandServer::IdHTTPServerCommandGet(const QHttpServerRequest& request, QTcpSocket* socket) {
-    TRequest copy{request.method(), request.url(), request.body(), request.remoteAddress(),
-                  socket != nullptr && wantsClose(request, socket), socket};
+    TRequest copy{request.method(),
+                  request.url(),
+                  request.body(),
+                  request.remoteAddress(),
+                  socket != nullptr && wantsClose(request, socket),
+                  socket,
+                  false,
+                  {}};
     if (m_handling || !m_queue.isEmpty()) {
         // Another request comes first. This one waits for its turn, which
         // comes from the event loop (so that input and timers run between
         // requests), and its connection is not heard until then.
-        copy.held = holdConnection(socket);
+        copy.held = holdConnection(socket, &copy.pausedReading);
         m_queue.enqueue(copy);
         scheduleNext();
         return;
@@ -122,7 +132,7 @@ void TCommandServer::serve(const TRequest& request) {
     handle(request);
     m_handling = false;
     if (request.held) {
-        releaseConnection(request.socket);
+        releaseConnection(request.socket, request.pausedReading);
     }
 }
 
@@ -150,7 +160,7 @@ void TCommandServer::scheduleNext() {
         Qt::QueuedConnection);
 }
 
-bool TCommandServer::holdConnection(QTcpSocket* socket) {
+bool TCommandServer::holdConnection(QTcpSocket* socket, QList<QPointer<QSocketNotifier>>* pausedReading) {
     // With its signals blocked, the HTTP server neither hears the socket's
     // new bytes nor its own call to read the next request; the bytes wait in
     // the socket, which its guard keeps bounded.
@@ -158,12 +168,27 @@ bool TCommandServer::holdConnection(QTcpSocket* socket) {
         return false;
     }
     socket->blockSignals(true);
+    // Nor is the socket read until then: a client that has closed its side
+    // after the request would otherwise have the socket closed, and lose
+    // the reply, before its turn. (The socket's own notifier; where there is
+    // none to find, this reading goes on as before.)
+    for (QSocketNotifier* notifier : socket->findChildren<QSocketNotifier*>()) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled()) {
+            notifier->setEnabled(false);
+            pausedReading->append(notifier);
+        }
+    }
     return true;
 }
 
-void TCommandServer::releaseConnection(QTcpSocket* socket) {
+void TCommandServer::releaseConnection(QTcpSocket* socket, const QList<QPointer<QSocketNotifier>>& pausedReading) {
     if (socket == nullptr) {
         return;
+    }
+    for (const QPointer<QSocketNotifier>& notifier : pausedReading) {
+        if (!notifier.isNull()) {
+            notifier->setEnabled(true);
+        }
     }
     socket->blockSignals(false);
     if (socket->state() == QAbstractSocket::UnconnectedState) {
@@ -255,9 +280,21 @@ void TCommandServer::writeReply(const TRequest& request, const TReply& reply) {
         bytes += reply.body;
     }
     socket->write(bytes);
+    // Out at once: a client that has closed its side after the request
+    // still gets the reply before its end is read, which closes the socket.
+    socket->flush();
     if (request.close) {
         socket->disconnectFromHost();
     }
+}
+
+void TCommandServer::logRefusedSite(const QByteArray& detail, const QHostAddress& peer) {
+    // What the page sent, shown as printable ASCII and cut short.
+    QByteArray shown = detail.left(200);
+    std::replace_if(
+        shown.begin(), shown.end(), [](char c) { return c < 0x20 || c > 0x7e; }, '?');
+    const QString why = detail.startsWith("Origin") ? u" is another site's page"_s : u" is another computer's name"_s;
+    Add_Log(u"CommandGet: Refused: "_s + QString::fromLatin1(shown) + why + u", from "_s + peer.toString());
 }
 
 void TCommandServer::IdHTTPServerStatus(const QString& statusText) {

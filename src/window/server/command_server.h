@@ -13,6 +13,7 @@
 
 class IServerCommands;
 class QHttpServer;
+class QSocketNotifier;
 class QTcpSocket;
 
 // The built-in HTTP server through which other programs drive the active
@@ -28,6 +29,10 @@ class TCommandServer final : public QObject {
 public:
     explicit TCommandServer(IServerCommands& commands, QObject* parent = nullptr);
     ~TCommandServer() override;
+
+    // The clock that tells which connection gives way first, from the next
+    // start on (tests).
+    void setClock(TServerClock clock) { m_clock = std::move(clock); }
 
     // Listens on `address` (127.0.0.1 when empty) and `port` with the
     // current server limits; false with errorString() when that fails.
@@ -69,16 +74,18 @@ private:
         bool close = false;  // the connection ends after the reply
         QPointer<QTcpSocket> socket;
         bool held = false;  // its connection is not heard until it is handled
+        QList<QPointer<QSocketNotifier>> pausedReading;  // nor read
     };
 
     void serve(const TRequest& request);
     void scheduleNext();
-    static bool holdConnection(QTcpSocket* socket);
-    static void releaseConnection(QTcpSocket* socket);
+    static bool holdConnection(QTcpSocket* socket, QList<QPointer<QSocketNotifier>>* pausedReading);
+    static void releaseConnection(QTcpSocket* socket, const QList<QPointer<QSocketNotifier>>& pausedReading);
     void handle(const TRequest& request);
     void runCommand(const QByteArray& body);
     void logProbe(const TRequest& request, const TReply& reply);
     static void writeReply(const TRequest& request, const TReply& reply);
+    void logRefusedSite(const QByteArray& detail, const QHostAddress& peer);
 
     IServerCommands& m_commands;
     QQueue<TRequest> m_queue;  // requests that came while another was handled
@@ -87,4 +94,5 @@ private:
     QPointer<QHttpServer> m_http;
     QPointer<TGuardedTcpServer> m_tcp;
     QString m_error;
+    TServerClock m_clock = steadyNowMs;
 };

@@ -15,6 +15,16 @@ bool isToken(QByteArrayView text) { return !text.isEmpty() && std::all_of(text.b
 
 // A request target in origin form ("/?TEXT") or, as a client that speaks to
 // a proxy sends it, in absolute form ("http://host:3210/?TEXT").
+// The authority of an absolute-form target, empty for an origin-form one.
+QByteArrayView targetAuthority(QByteArrayView target) {
+    if (target.startsWith('/')) {
+        return {};
+    }
+    const QByteArrayView rest = target.sliced(7);  // "http://", checked by isAcceptedTarget
+    return rest.first(std::find_if(rest.begin(), rest.end(), [](char c) { return c == '/' || c == '?'; }) -
+                      rest.begin());
+}
+
 bool isAcceptedTarget(QByteArrayView target) {
     if (target.isEmpty() || !std::all_of(target.begin(), target.end(), [](char c) { return c > 0x20 && c < 0x7f; })) {
         return false;
@@ -105,8 +115,9 @@ void TRequestFramer::completeHead(qsizetype headSize, qint64 endOfHead) {
     }
     m_head.clear();
     m_refusal = checkHead(head);
-    if (m_refusal == 413 && m_bodyLength > m_limits.maxBodyBytes && m_bodyLength <= kMaxDrainBytes &&
-        !m_expectContinue) {
+    // A body too long, or one of a head refused for where it comes from.
+    const bool framed = m_refusal == 413 || m_refusal == 403 || m_refusal == 501;
+    if (framed && m_bodyLength > 0 && m_bodyLength <= kMaxDrainBytes && !m_expectContinue) {
         m_drainEnd = endOfHead + m_bodyLength;
     }
     if (m_refusal != 0) {
@@ -161,6 +172,9 @@ int TRequestFramer::checkHead(const QByteArray& head) {
     m_http10 = version == "HTTP/1.0";
     m_bodyLength = 0;
     m_expectContinue = false;
+    m_hosts.clear();
+    m_origins.clear();
+    m_webSocket = false;
     bool haveLength = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
@@ -183,10 +197,54 @@ int TRequestFramer::checkHead(const QByteArray& head) {
             return 411;
         } else if (name == "expect") {
             m_expectContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
+        } else if (name == "host") {
+            m_hosts.append(value);
+        } else if (name == "origin") {
+            m_origins.append(value);
+        } else if (name == "upgrade") {
+            m_webSocket = m_webSocket || value.toLower().contains("websocket");
         }
     }
     if (m_bodyLength > m_limits.maxBodyBytes) {
         return 413;
+    }
+    // HTTP/1.1 asks for exactly one Host; an HTTP/1.0 client may send none.
+    if (m_hosts.size() > 1 || (m_hosts.isEmpty() && !m_http10)) {
+        return 400;
+    }
+    if (const int status = checkSite(targetAuthority(parts[1])); status != 0) {
+        return status;
+    }
+    // The HTTP server cannot switch to WebSocket; left to it, it would warn
+    // on every such request.
+    return m_webSocket ? 501 : 0;
+}
+
+int TRequestFramer::checkSite(QByteArrayView authority) {
+    if (!m_thisServer) {
+        return 0;
+    }
+    for (const QByteArray& origin : std::as_const(m_origins)) {
+        if (checkOrigin(origin, *m_thisServer) != TSiteVerdict::Allowed) {
+            m_refusalDetail = "Origin [" + origin + ']';
+            return 403;
+        }
+    }
+    QList<QByteArrayView> hosts(m_hosts.begin(), m_hosts.end());
+    if (!authority.isEmpty()) {
+        hosts.append(authority);
+    }
+    for (QByteArrayView host : std::as_const(hosts)) {
+        switch (checkHost(host, m_thisServer->hostName)) {
+            case TSiteVerdict::Allowed:
+                break;
+            case TSiteVerdict::BadHost:
+                return 400;
+            case TSiteVerdict::ForeignHost:
+            case TSiteVerdict::ForeignOrigin:
+                m_refusalDetail = "Host [" + host.toByteArray() + ']';
+                return 403;
+        }
     }
     return 0;
 }

@@ -2,10 +2,10 @@
 
 #include "guarded_tcp_server.h"
 
+#include <QHostInfo>
 #include <QTcpSocket>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 
 namespace {
@@ -16,6 +16,8 @@ QByteArray reasonPhrase(int status) {
     switch (status) {
         case 400:
             return "Bad Request";
+        case 403:
+            return "Forbidden";
         case 408:
             return "Request Timeout";
         case 411:
@@ -35,11 +37,6 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-qint64 nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 QByteArray serverErrorReply(int status) {
@@ -51,6 +48,7 @@ QByteArray serverErrorReply(int status) {
 
 TRequestGuard::TRequestGuard(QTcpSocket* socket, TGuardedTcpServer* server, const TServerLimits& limits)
     : QObject(socket), m_socket(socket), m_server(server), m_limits(limits), m_framer(limits) {
+    m_framer.setThisServer({socket->localAddress(), socket->localPort(), QHostInfo::localHostName()});
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &TRequestGuard::onDeadline);
     // Connected before the HTTP server's own reader, so it sees each byte first.
@@ -82,6 +80,14 @@ bool TRequestGuard::canGiveWay() const {
     return m_waiting.isEmpty() && !m_serving.contains(true) && !isWaitingForItsTurn();
 }
 
+qint64 TRequestGuard::nowMs() const { return m_server.isNull() ? steadyNowMs() : m_server->nowMs(); }
+
+qint64 TRequestGuard::holdingScore() const {
+    // Bytes times the time they have been held: "+ 1" so that any bytes
+    // weigh more than none.
+    return m_held == 0 ? 0 : m_held * (std::max<qint64>(0, nowMs() - m_heldSince) + 1);
+}
+
 qint64 TRequestGuard::staleSinceMs() const {
     if (m_state == TState::Reading && m_framer.phase() == TRequestFramer::TPhase::Body &&
         m_limits.minBodyBytesPerSecond > 0) {
@@ -92,6 +98,8 @@ qint64 TRequestGuard::staleSinceMs() const {
 
 void TRequestGuard::giveWay() {
     forgetConnection();
+    // Nobody reads it any more; this may come while it is being read.
+    disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
     m_socket->abort();
 }
 
@@ -99,6 +107,21 @@ void TRequestGuard::forgetConnection() {
     if (!m_server.isNull()) {
         m_server->forget(this);
     }
+    m_held = 0;
+}
+
+bool TRequestGuard::noteHeld() {
+    // The socket keeps the bytes of the requests not yet served, and the
+    // HTTP server copies what it has read of them: each byte counts twice.
+    const qint64 held = 2 * (m_seenEnd - m_heldFrom);
+    if (held == m_held) {
+        return true;
+    }
+    if (m_held == 0) {
+        m_heldSince = nowMs();
+    }
+    const qint64 before = std::exchange(m_held, held);
+    return m_server.isNull() || m_server->holdBytes(this, before, held);
 }
 
 void TRequestGuard::beforeHttpServer() {
@@ -131,6 +154,9 @@ void TRequestGuard::beforeHttpServer() {
         return;
     } else {
         m_serverPos = end;
+    }
+    if (!noteHeld()) {
+        return;  // gave way to hold less
     }
     m_serving.append(serves);
     updateReading();
@@ -220,6 +246,9 @@ void TRequestGuard::refuse(int status) {
         m_socket->commitTransaction();
     }
     m_socket->write(serverErrorReply(status));
+    if (status == 403 && !m_server.isNull()) {
+        m_server->noteRefusedSite(m_framer.refusalDetail(), m_socket->peerAddress());
+    }
     const qint64 drainEnd = status == m_framer.refusal() ? m_framer.drainEnd() : -1;
     m_drainLeft = std::max<qint64>(0, drainEnd - m_serverPos);
     updateReading();
@@ -243,17 +272,25 @@ void TRequestGuard::updateReading() {
         return;
     }
     qint64 size = m_limits.readChunkBytes;
+    bool backlogged = false;
     if (m_state == TState::Reading) {
         if (m_socket->bytesToWrite() > m_limits.maxReplyBacklogBytes) {
             size = 1;  // the socket reads nothing more while it holds anything
+            backlogged = true;
         } else {
             // The socket keeps the bytes of the request the HTTP server is
-            // reading until that request is whole: room for all of it, and
-            // one read beyond it.
-            const qint64 need =
-                m_waiting.isEmpty() && m_framer.phase() == TRequestFramer::TPhase::Body ? m_framer.bodyLeft() : 0;
+            // reading until that request is whole: room for them, and for
+            // at most two reads more, so that what all connections hold is
+            // counted (TGuardedTcpServer::holdBytes) before it grows far.
+            const qint64 need = m_waiting.isEmpty() && m_framer.phase() == TRequestFramer::TPhase::Body
+                                    ? std::min(m_framer.bodyLeft(), m_limits.readChunkBytes)
+                                    : 0;
             size = (m_serverPos - m_heldFrom) + need + m_limits.readChunkBytes;
         }
     }
+    if (backlogged && !m_backlogged && !m_server.isNull()) {
+        m_server->noteBacklogged();
+    }
+    m_backlogged = backlogged;
     m_socket->setReadBufferSize(size);
 }

@@ -42,11 +42,16 @@ public:
     // Whether the connection may give way to a new one: none of its requests
     // waits or is being served.
     bool canGiveWay() const;
+    // Memory held for its requests not yet served (see noteHeld), and that
+    // times how long it has held some: who holds most for longest gives way
+    // first.
+    qint64 heldBytes() const { return m_held; }
+    qint64 holdingScore() const;
     // Since when the connection has made no progress worth keeping it for
     // (monotonic ms): idle since, its head started at, or where its body
     // would stand at the minimum rate. The smallest gives way first.
     qint64 staleSinceMs() const;
-    // Closes the connection at once to make room for a new one.
+    // Closes the connection at once to make room for a new one, or to hold less.
     void giveWay();
 
 private:
@@ -66,6 +71,10 @@ private:
     void updateReading();
     void forgetConnection();
     bool isWaitingForItsTurn() const;
+    // Tells the server what the connection now holds; false when it had to
+    // give way for that.
+    bool noteHeld();
+    qint64 nowMs() const;
 
     QTcpSocket* m_socket;
     QPointer<TGuardedTcpServer> m_server;
@@ -84,6 +93,9 @@ private:
     QList<bool> m_serving;                      // per readyRead in progress: whether it serves a request
     int m_pendingRefusal = 0;                   // refuse once the waiting requests are served
     qint64 m_drainLeft = 0;                     // bytes of a refused body still to be read and dropped
+    qint64 m_held = 0;                          // as told to the server
+    qint64 m_heldSince = 0;                     // since when it holds any
+    bool m_backlogged = false;                  // not read for its unread replies
 };
 
 // A complete error reply that closes the connection.

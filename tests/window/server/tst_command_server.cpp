@@ -10,13 +10,20 @@
 #include "server_commands.h"
 #include "server_limits.h"
 #include "settings.h"
+#include "site_check.h"
 #include "url_codec.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHostInfo>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <functional>
 
@@ -85,6 +92,14 @@ class TestCommandServer : public QObject {
     std::unique_ptr<TCommandServer> m_server;
     QStringList m_log;
     TServerLimits m_limits;
+    qint64 m_now = 1000;  // the clock of the tests that decide who gives way
+    static inline QStringList* s_warnings = nullptr;
+
+    static void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg && s_warnings != nullptr) {
+            *s_warnings << message;
+        }
+    }
 
     quint16 port() const { return m_server->serverPort(); }
     void restart(const TServerLimits& limits) {
@@ -93,12 +108,13 @@ class TestCommandServer : public QObject {
     }
     // A normal request still gets its answer.
     void stillServes() {
-        const auto client = exchange(port(), "GET /?CHROME HTTP/1.1\r\nHost: x\r\n\r\n");
+        const auto client = exchange(port(), "GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 Ok"));
     }
 
 private Q_SLOTS:
     void init() {
+        m_now = 1000;
         m_limits = serverLimits();
         Settings = TSettings();
         Settings.s_Show_Random = u"Off"_s;
@@ -224,9 +240,9 @@ private Q_SLOTS:
     // Anything else gets the default reply and changes nothing.
     void defaultReply_data() {
         QTest::addColumn<QByteArray>("request");
-        QTest::newRow("no query") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
-        QTest::newRow("TEXT by GET without body") << QByteArray("GET /?TEXT HTTP/1.1\r\nHost: x\r\n\r\n");
-        QTest::newRow("other path") << QByteArray("GET /a/b?c HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTest::newRow("no query") << QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QTest::newRow("TEXT by GET without body") << QByteArray("GET /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QTest::newRow("other path") << QByteArray("GET /a/b?c HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     }
     void defaultReply() {
         QFETCH(QByteArray, request);
@@ -289,7 +305,7 @@ private Q_SLOTS:
     void clientClosesMidBody() {
         RawClient client;
         QVERIFY(client.connectTo(port()));
-        client.send("POST /?TEXT HTTP/1.1\r\nContent-Length: 100\r\n\r\n<action>STOP</action>");
+        client.send("POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n<action>STOP</action>");
         QTRY_COMPARE(m_server->openConnections(), 1);
         client.socket.abort();
         QTRY_COMPARE(m_server->openConnections(), 0);
@@ -302,7 +318,7 @@ private Q_SLOTS:
         RawClient client;
         QVERIFY(client.connectTo(port()));
         const QByteArray body = encoded(u"<action>PAUSE</action>"_s);
-        client.send("POST /?TEXT HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " +
+        client.send("POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nContent-Length: " +
                     QByteArray::number(body.size()) + "\r\n\r\n");
         QTRY_VERIFY(client.received.startsWith("HTTP/1.1 100 Continue\r\n\r\n"));
         client.received.clear();
@@ -339,7 +355,7 @@ private Q_SLOTS:
     void absoluteFormTarget_data() {
         QTest::addColumn<QByteArray>("target");
         QTest::newRow("address and port") << QByteArray("http://127.0.0.1:3210/?TEXT");
-        QTest::newRow("scheme in capitals") << QByteArray("HTTP://qarn.local/?TEXT");
+        QTest::newRow("scheme in capitals") << QByteArray("HTTP://LOCALHOST/?TEXT");
         QTest::newRow("no path") << QByteArray("http://127.0.0.1:3210?TEXT");
     }
     void absoluteFormTarget() {
@@ -542,6 +558,262 @@ private Q_SLOTS:
         stillServes();
     }
 
+    // Where a request may come from: a program sends no Origin and names
+    // this computer in its Host; a browser page of another site (its Origin)
+    // or a DNS-rebinding page (its own name as the Host) is refused with 403
+    // and a log line, without any effect. "<port>" is the server's port,
+    // "<name>" this computer's host name.
+    void requestSite_data() {
+        QTest::addColumn<QByteArray>("head");  // before the body: the request line and its headers
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("logged");  // the refusal's log line
+        const QByteArray post = "POST /?TEXT HTTP/1.1\r\n";
+        QTest::newRow("cross-site POST of a browser page")
+            << post + "Host: attacker.example\r\nOrigin: http://attacker.example\r\nContent-Type: text/plain\r\n"
+            << QByteArray("403") << true;
+        QTest::newRow("page of another site, own Host")
+            << post + "Host: 127.0.0.1:<port>\r\nOrigin: http://attacker.example\r\n"
+            << QByteArray("403") << true;
+        QTest::newRow("DNS rebinding: another name, no Origin") << post + "Host: attacker.example:<port>\r\n"
+                                                                << QByteArray("403") << true;
+        QTest::newRow("name that merely starts like localhost") << post + "Host: localhost.attacker.example\r\n"
+                                                                << QByteArray("403") << true;
+        QTest::newRow("Origin null") << post + "Host: 127.0.0.1\r\nOrigin: null\r\n" << QByteArray("403") << true;
+        QTest::newRow("Origin on another port") << post + "Host: 127.0.0.1\r\nOrigin: http://127.0.0.1:1\r\n"
+                                                << QByteArray("403") << true;
+        QTest::newRow("Origin of https") << post + "Host: 127.0.0.1\r\nOrigin: https://127.0.0.1:<port>\r\n"
+                                         << QByteArray("403") << true;
+        QTest::newRow("absolute target for another name")
+            << QByteArray("POST http://attacker.example:<port>/?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+            << QByteArray("403") << true;
+        QTest::newRow("WebSocket from a page of another site")
+            << QByteArray(
+                   "GET /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://attacker.example\r\n"
+                   "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n")
+            << QByteArray("403") << true;
+        QTest::newRow("WebSocket without Origin")
+            << QByteArray(
+                   "GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                   "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n")
+            << QByteArray("501") << false;
+        QTest::newRow("HTTP/1.1 without Host") << post << QByteArray("400") << false;
+        QTest::newRow("two Hosts") << post + "Host: 127.0.0.1\r\nHost: 127.0.0.1\r\n" << QByteArray("400") << false;
+        QTest::newRow("HTTP/1.0 with two Hosts")
+            << QByteArray("POST /?TEXT HTTP/1.0\r\nHost: 127.0.0.1\r\nHost: 127.0.0.1\r\n") << QByteArray("400")
+            << false;
+        QTest::newRow("Host that is no host") << post + "Host: a b:c\r\n" << QByteArray("400") << false;
+        // What programs send is served.
+        QTest::newRow("no Origin, this computer's address") << post + "Host: 127.0.0.1:<port>\r\n"
+                                                            << QByteArray("200") << false;
+        QTest::newRow("no Origin, any address of this computer") << post + "Host: 192.168.1.20:3210\r\n"
+                                                                 << QByteArray("200") << false;
+        QTest::newRow("IPv6 address") << post + "Host: [::1]:<port>\r\n" << QByteArray("200") << false;
+        QTest::newRow("localhost") << post + "Host: LocalHost:<port>\r\n" << QByteArray("200") << false;
+        QTest::newRow("host name") << post + "Host: <name>:<port>\r\n" << QByteArray("200") << false;
+        QTest::newRow("host name .local") << post + "Host: <name>.local\r\n" << QByteArray("200") << false;
+        QTest::newRow("Origin of this server") << post + "Host: 127.0.0.1:<port>\r\nOrigin: http://127.0.0.1:<port>\r\n"
+                                               << QByteArray("200") << false;
+        QTest::newRow("HTTP/1.0 without Host") << QByteArray("POST /?TEXT HTTP/1.0\r\n") << QByteArray("200") << false;
+    }
+    void requestSite() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, status);
+        QFETCH(bool, logged);
+        QStringList warnings;
+        s_warnings = &warnings;
+        const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+        const auto restore = qScopeGuard([previous]() {
+            qInstallMessageHandler(previous);
+            s_warnings = nullptr;
+        });
+        head.replace("<port>", QByteArray::number(port()));
+        head.replace("<name>", QHostInfo::localHostName().toUtf8());
+        const QByteArray body = encoded(u"<action>STOP</action>"_s);
+        const QByteArray request =
+            head.startsWith("GET")
+                ? QByteArray(head + "\r\n")
+                : QByteArray(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const auto client = exchange(port(), request);
+        QVERIFY2(client->statusLine().startsWith(QByteArray("HTTP/1.1 " + status + ' ')),
+                 client->statusLine().constData());
+        QCOMPARE(m_commands.calls, status == "200" ? QStringList{u"pad:A_Stop"_s} : QStringList());
+        const QStringList refusals = m_log.filter(u"CommandGet: Refused: "_s);
+        QCOMPARE(refusals.size(), logged ? 1 : 0);
+        if (logged) {
+            QVERIFY2(refusals[0].endsWith(u" from 127.0.0.1"_s), qPrintable(refusals[0]));
+        }
+        QCOMPARE(warnings, QStringList());
+        if (status != "200") {
+            QTRY_VERIFY(client->closed);
+            stillServes();
+        }
+    }
+
+    // The site rules as a table: any IP address and this computer's names
+    // in a Host; only this server's own address and port in an Origin.
+    void siteRules_data() {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<TSiteVerdict>("verdict");
+        using V = TSiteVerdict;
+        QTest::newRow("host: address") << QByteArray("Host") << QByteArray("10.0.0.7") << V::Allowed;
+        QTest::newRow("host: address and port") << QByteArray("Host") << QByteArray("10.0.0.7:3210") << V::Allowed;
+        QTest::newRow("host: IPv6") << QByteArray("Host") << QByteArray("[fe80::1]:3210") << V::Allowed;
+        QTest::newRow("host: name") << QByteArray("Host") << QByteArray("MyPC") << V::Allowed;
+        QTest::newRow("host: name.local") << QByteArray("Host") << QByteArray("mypc.LOCAL:80") << V::Allowed;
+        QTest::newRow("host: localhost") << QByteArray("Host") << QByteArray("localhost:3210") << V::Allowed;
+        QTest::newRow("host: other name") << QByteArray("Host") << QByteArray("mypc.example") << V::ForeignHost;
+        QTest::newRow("host: name as prefix") << QByteArray("Host") << QByteArray("mypcx") << V::ForeignHost;
+        QTest::newRow("host: address as a name")
+            << QByteArray("Host") << QByteArray("10.0.0.7.attacker.example") << V::ForeignHost;
+        QTest::newRow("host: empty") << QByteArray("Host") << QByteArray() << V::BadHost;
+        QTest::newRow("host: bad port") << QByteArray("Host") << QByteArray("mypc:99999") << V::BadHost;
+        QTest::newRow("host: two colons") << QByteArray("Host") << QByteArray("mypc:1:2") << V::BadHost;
+        QTest::newRow("host: unclosed bracket") << QByteArray("Host") << QByteArray("[::1") << V::BadHost;
+        QTest::newRow("origin: address and port")
+            << QByteArray("Origin") << QByteArray("http://192.168.1.20:3210") << V::Allowed;
+        QTest::newRow("origin: name") << QByteArray("Origin") << QByteArray("http://MYPC:3210") << V::Allowed;
+        QTest::newRow("origin: scheme in capitals")
+            << QByteArray("Origin") << QByteArray("HTTP://localhost:3210") << V::Allowed;
+        QTest::newRow("origin: other address")
+            << QByteArray("Origin") << QByteArray("http://192.168.1.21:3210") << V::ForeignOrigin;
+        QTest::newRow("origin: default port")
+            << QByteArray("Origin") << QByteArray("http://192.168.1.20") << V::ForeignOrigin;
+        QTest::newRow("origin: other site")
+            << QByteArray("Origin") << QByteArray("http://attacker.example:3210") << V::ForeignOrigin;
+        QTest::newRow("origin: with a path")
+            << QByteArray("Origin") << QByteArray("http://192.168.1.20:3210/") << V::ForeignOrigin;
+        QTest::newRow("origin: null") << QByteArray("Origin") << QByteArray("null") << V::ForeignOrigin;
+    }
+    void siteRules() {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, value);
+        QFETCH(TSiteVerdict, verdict);
+        const TThisServer server{QHostAddress(u"192.168.1.20"_s), 3210, u"mypc"_s};
+        QCOMPARE(header == "Host" ? checkHost(value, server.hostName) : checkOrigin(value, server), verdict);
+    }
+
+    // A client that closes its side after its requests (nc -N, socat) still
+    // gets every reply before the connection ends.
+    void halfClosedClientGetsItsReplies_data() {
+        QTest::addColumn<QByteArray>("requests");
+        QTest::addColumn<QList<QByteArray>>("statusLines");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("command") << volumeCommand(u"1"_s) << QList<QByteArray>{"HTTP/1.1 200 OK"}
+                                 << QStringList{u"volume:1"_s};
+        QTest::newRow("probe") << QByteArray("GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                               << QList<QByteArray>{"HTTP/1.1 200 Ok"} << QStringList();
+        QTest::newRow("HTTP/1.0 command")
+            << QByteArray("POST /?TEXT HTTP/1.0\r\nContent-Length: 21\r\n\r\n<action>STOP</action>")
+            << QList<QByteArray>{"HTTP/1.1 200 OK"} << QStringList{u"pad:A_Stop"_s};
+        QTest::newRow("two commands") << volumeCommand(u"1"_s) + volumeCommand(u"2"_s)
+                                      << QList<QByteArray>{"HTTP/1.1 200 OK", "HTTP/1.1 200 OK"}
+                                      << QStringList{u"volume:1"_s, u"volume:2"_s};
+    }
+    void halfClosedClientGetsItsReplies() {
+        QFETCH(QByteArray, requests);
+        QFETCH(QList<QByteArray>, statusLines);
+        QFETCH(QStringList, calls);
+        RawClient client;
+        QVERIFY(client.connectTo(port()));
+        client.send(requests);
+        QVERIFY(client.socket.flush());
+        QCOMPARE(client.socket.bytesToWrite(), 0);
+        QCOMPARE(::shutdown(int(client.socket.socketDescriptor()), SHUT_WR), 0);
+        QTRY_VERIFY(client.closed);
+        QCOMPARE(client.statusLines(), statusLines);
+        QCOMPARE(m_commands.calls, calls);
+    }
+
+    // A half-closed client whose command waits for its turn (another one is
+    // being handled) gets its reply too.
+    void halfClosedClientWaitingForItsTurn() {
+        const QByteArray first = volumeCommand(u"1"_s);
+        const QByteArray second = volumeCommand(u"2"_s);
+        RawClient waiting;
+        QVERIFY(waiting.connectTo(port()));
+        m_commands.onVolume = [&]() {
+            if (m_commands.calls.size() != 1) {
+                return;
+            }
+            // The first command is being handled; the second comes meanwhile,
+            // and its client closes its side, both seen while this one runs.
+            waiting.send(second);
+            QVERIFY(waiting.socket.flush());
+            QCOMPARE(::shutdown(int(waiting.socket.socketDescriptor()), SHUT_WR), 0);
+            QTRY_COMPARE(m_server->stats().bytesReceived, first.size() + second.size());
+            QTest::qWait(50);  // time for the end of its side to arrive here too, before its turn
+        };
+        const auto served = exchange(port(), first);
+        QCOMPARE(served->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QTRY_VERIFY(waiting.closed);
+        QCOMPARE(waiting.statusLines(), QList<QByteArray>{"HTTP/1.1 200 OK"});
+        QCOMPARE(m_commands.calls, (QStringList{u"volume:1"_s, u"volume:2"_s}));
+    }
+
+    // A request head up to the bound (16 KiB with its closing blank line) is
+    // served; one byte more is refused.
+    void headAtTheBound_data() {
+        QTest::addColumn<int>("headBytes");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("exactly 16 KiB") << 16 * 1024 << QByteArray("HTTP/1.1 200 Ok");
+        QTest::newRow("one byte over") << 16 * 1024 + 1 << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
+    }
+    void headAtTheBound() {
+        QFETCH(int, headBytes);
+        QFETCH(QByteArray, status);
+        QCOMPARE(serverLimits().maxHeaderBytes, 16 * 1024);
+        const QByteArray start = "GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Filler: ";
+        const QByteArray end = "\r\n\r\n";
+        const QByteArray head = start + QByteArray(headBytes - start.size() - end.size(), 'a') + end;
+        QCOMPARE(head.size(), headBytes);
+        const auto client = exchange(port(), head);
+        QCOMPARE(client->statusLine(), status);
+    }
+
+    // A client that pipelines commands and never reads the replies is no
+    // longer read once its unread replies pass the bound; it is read again,
+    // and every command carried out in order, once it reads.
+    void clientThatNeverReadsIsNoLongerRead() {
+        TServerLimits limits = m_limits;
+        limits.maxReplyBacklogBytes = 2048;
+        limits.readChunkBytes = 1024;
+        limits.sendBufferBytes = 4096;  // with the client's small receive buffer: little room on the way
+        restart(limits);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        const int receiveBuffer = 4096;
+        QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer), 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        QTcpSocket client;
+        QVERIFY(client.setSocketDescriptor(fd));
+        client.setReadBufferSize(1);  // reads nothing: what comes stays in the kernel
+        constexpr int kCount = 3000;
+        QByteArray all;
+        QStringList expected;
+        for (int i = 0; i < kCount; ++i) {
+            all += volumeCommand(QString::number(i));
+            expected << u"volume:"_s + QString::number(i);
+        }
+        client.write(all);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->stats().backlogPauses > 0, 30000);
+        // Stopped well before the end: what was read, and so what was carried
+        // out, ends near the replies that fit on the way.
+        QVERIFY2(m_commands.calls.size() < kCount / 4, qPrintable(QString::number(m_commands.calls.size())));
+        QVERIFY(m_server->stats().bytesReceived < all.size() / 4);
+        QByteArray replies;
+        connect(&client, &QTcpSocket::readyRead, &client, [&]() { replies += client.readAll(); });
+        client.setReadBufferSize(0);
+        replies += client.readAll();
+        QTRY_COMPARE_WITH_TIMEOUT(int(replies.count("HTTP/1.1 200 OK")), kCount, 60000);
+        QCOMPARE(m_commands.calls, expected);
+    }
+
     // Connections that send nothing are closed after the idle time-out.
     void idleConnectionsClose() {
         TServerLimits limits = m_limits;
@@ -553,27 +825,109 @@ private Q_SLOTS:
         QTRY_COMPARE(m_server->openConnections(), 0);
     }
 
-    // With every place taken, the most stale connection (here the one whose
-    // head started first) gives way: a new client's command is carried out.
+    // With every place taken and nothing held, the most stale connection
+    // (here the one whose head started first, which is not the first one
+    // opened) gives way: a new client's command is carried out.
     void staleConnectionGivesWay() {
         TServerLimits limits = m_limits;
         limits.maxConnections = 3;
         limits.headTimeoutMs = 60000;
+        m_server->setClock([this]() { return m_now; });
         restart(limits);
         std::vector<std::unique_ptr<RawClient>> slow;
         for (int i = 0; i < 3; ++i) {
             slow.push_back(std::make_unique<RawClient>());
             QVERIFY(slow.back()->connectTo(port()));
-            slow.back()->send("POST /?TEXT HTTP/1.1\r\n");
-            QTRY_VERIFY(m_server->stats().bytesReceived == 22 * (i + 1));
         }
-        QCOMPARE(m_server->openConnections(), 3);
+        QTRY_COMPARE(m_server->openConnections(), 3);
+        // Heads start at 2000 (the second), 3000 (the first), 4000 (the third).
+        qint64 received = 0;
+        for (int i : {1, 0, 2}) {
+            m_now += 1000;
+            slow[i]->send("P");
+            ++received;
+            QTRY_COMPARE(m_server->stats().bytesReceived, received);
+        }
+        m_now += 1000;
         const auto newcomer = exchange(port(), volumeCommand(u"7"_s));
         QCOMPARE(newcomer->statusLine(), QByteArray("HTTP/1.1 200 OK"));
         QCOMPARE(m_commands.calls, QStringList{u"volume:7"_s});
-        QTRY_VERIFY(slow[0]->closed);
-        QVERIFY(!slow[1]->closed);
+        QTRY_VERIFY(slow[1]->closed);
+        QVERIFY(!slow[0]->closed);
         QVERIFY(!slow[2]->closed);
+    }
+
+    // An upload holds its bytes; a client that has just connected holds
+    // none. With every place taken, the uploader holding most for longest
+    // gives way, not the client that connected after it, even though the
+    // uploads come faster than the least rate a body must keep.
+    void uploaderGivesWayBeforeNewClient() {
+        TServerLimits limits = m_limits;
+        limits.maxConnections = 3;
+        limits.headTimeoutMs = 60000;
+        m_server->setClock([this]() { return m_now; });
+        restart(limits);
+        // 64 KiB within a second: four seconds ahead of the least rate.
+        const QByteArray upload =
+            "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n" + QByteArray(65536, 'x');
+        std::vector<std::unique_ptr<RawClient>> uploaders;
+        for (int i = 0; i < 2; ++i) {
+            m_now += 1000;
+            uploaders.push_back(std::make_unique<RawClient>());
+            QVERIFY(uploaders.back()->connectTo(port()));
+            uploaders.back()->send(upload);
+            QTRY_COMPARE(m_server->stats().bytesReceived, (i + 1) * upload.size());
+        }
+        m_now += 1000;
+        RawClient quiet;  // connected, its request still to come
+        QVERIFY(quiet.connectTo(port()));
+        QTRY_COMPARE(m_server->openConnections(), 3);
+        m_now += 1000;
+        const auto newcomer = exchange(port(), volumeCommand(u"1"_s));
+        QCOMPARE(newcomer->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QTRY_VERIFY(uploaders[0]->closed);
+        QVERIFY(!uploaders[1]->closed);
+        QVERIFY(!quiet.closed);
+        quiet.send(volumeCommand(u"2"_s));
+        QVERIFY(quiet.waitReply());
+        QCOMPARE(m_commands.calls, (QStringList{u"volume:1"_s, u"volume:2"_s}));
+    }
+
+    // What all connections hold for their requests stays within its bound:
+    // beyond it, the one holding most for longest gives way (here the oldest
+    // uploads, one after another), and a short command of a new client is
+    // carried out.
+    void heldBytesStayWithinTheirBound() {
+        TServerLimits limits = m_limits;
+        limits.maxHeldRequestBytes = 36 * 1024;
+        limits.readChunkBytes = 1024;
+        limits.headTimeoutMs = 60000;
+        m_server->setClock([this]() { return m_now; });
+        restart(limits);
+        const QByteArray upload = "POST /?TEXT HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n" +
+                                  QByteArray(8192, 'x');  // held twice: about 16.6 KiB
+        std::vector<std::unique_ptr<RawClient>> uploaders;
+        for (int i = 0; i < 8; ++i) {
+            m_now += 1000;
+            uploaders.push_back(std::make_unique<RawClient>());
+            QVERIFY(uploaders.back()->connectTo(port()));
+            uploaders.back()->send(upload);
+            QTRY_COMPARE(m_server->stats().bytesReceived, (i + 1) * upload.size());
+        }
+        for (int i = 0; i < 6; ++i) {
+            QTRY_VERIFY2(uploaders[i]->closed, qPrintable(QString::number(i)));
+        }
+        QVERIFY(!uploaders[6]->closed);
+        QVERIFY(!uploaders[7]->closed);
+        // At most one read of a connection beyond the bound, held twice.
+        const TServerStats stats = m_server->stats();
+        QVERIFY2(stats.mostHeldBytes <= limits.maxHeldRequestBytes + 4 * limits.readChunkBytes + 2 * 100,
+                 qPrintable(QString::number(stats.mostHeldBytes)));
+        QCOMPARE(stats.gaveWayToHoldLess, 6);
+        m_now += 1000;
+        const auto newcomer = exchange(port(), volumeCommand(u"7"_s));
+        QCOMPARE(newcomer->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(m_commands.calls, QStringList{u"volume:7"_s});
     }
 
     // A connection whose request is being served does not give way: a new
@@ -584,7 +938,7 @@ private Q_SLOTS:
         restart(limits);
         std::unique_ptr<RawClient> turnedAway;
         m_commands.onVolume = [&]() {
-            turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\n\r\n");
+            turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         };
         const auto served = exchange(port(), volumeCommand(u"1"_s));
         QCOMPARE(served->statusLine(), QByteArray("HTTP/1.1 200 OK"));
@@ -615,7 +969,7 @@ private Q_SLOTS:
             // The first command is being handled; the second arrives meanwhile.
             waiting.send(second);
             QTRY_COMPARE(m_server->stats().bytesReceived, first.size() + second.size());
-            turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\n\r\n");
+            turnedAway = exchange(port(), "GET /?CHROME HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         };
         const auto served = exchange(port(), first);
         QCOMPARE(served->statusLine(), QByteArray("HTTP/1.1 200 OK"));
