@@ -60,6 +60,17 @@ class TestStartup : public QObject {
 
     QString iniPath() const { return m_dir->filePath(u"qarn.ini"_s); }
 
+    // A mount table line that makes the test's "gvfs" folder a GVFS mount.
+    QString mountTable() const {
+        const QString path = m_dir->filePath(u"mounts"_s);
+        QFile file(path);
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+            file.write("gvfsd-fuse " + QFile::encodeName(m_dir->filePath(u"gvfs"_s)) +
+                       " fuse.gvfsd-fuse rw,nosuid,nodev,relatime,user_id=0,group_id=0 0 0\n");
+        }
+        return path;
+    }
+
     QProcess* start(const QStringList& args = {}, bool holdTermination = false) {
         auto* process = new QProcess(this);
         if (holdTermination) {
@@ -80,6 +91,8 @@ class TestStartup : public QObject {
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         // The program's built-in server stays on loopback.
         env.insert(u"QARN_TEST_LOCAL_IP"_s, u"127.0.0.1"_s);
+        // The test's "gvfs" folder counts as the GVFS mount of shares.
+        env.insert(u"QARN_TEST_MOUNTS"_s, mountTable());
         // Notices go to a bus of the test's own, never to the desktop's.
         env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + m_dir->filePath(u"no-bus"_s));
         for (auto it = m_env.cbegin(); it != m_env.cend(); ++it) {
