@@ -378,6 +378,9 @@ private Q_SLOTS:
             << u"Dune"_s << u"Album"_s << u"."_s << play << 0 << QString();
         QTest::newRow("nothing at the path")
             << u"Dune"_s << QString() << u"share/gone.mkv"_s << play << 1 << u" does not exist; nothing is sent"_s;
+        QTest::newRow("a share not mounted here")
+            << u"Dune"_s << QString() << u"//nowhere/x/film.mkv"_s << play << 1
+            << u" is on a network share that is not mounted here; nothing is sent"_s;
         QTest::newRow("not PLAY") << u"Dune"_s << QString() << u"share/Film 1.mkv"_s << u"play"_s << 2
                                   << u" is not opened: the second argument must be PLAY"_s;
         QTest::newRow("on no share") << u"Dune"_s << QString() << u"local/Film 1.mkv"_s << play << 3
