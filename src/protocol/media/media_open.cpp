@@ -316,11 +316,13 @@ bool TMediaOpen::startScan(const std::shared_ptr<TScanJob>& job, bool threaded) 
                 };
             }
             job->Execute(cursor);
+            // Counted out first, so that the open waiting for a thread can
+            // start as soon as this one is handed back.
+            --g_liveScans;
+            link->scanEnded();
             if (threaded) {
                 link->handBack([job](TMediaOpen& open) { open.scanEnded(job); });
             }
-            link->scanEnded();
-            --g_liveScans;
         }).detach();
     } catch (...) {
         m_link->scanEnded();
