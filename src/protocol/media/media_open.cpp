@@ -130,11 +130,18 @@ struct TMediaOpen::TScanLink {
                 open, [open, work = std::move(work)]() { work(*open); }, Qt::QueuedConnection);
         }
     }
-    void scanEnded() {
+    // A scan thread ends; one given up on was counted out already.
+    void scanEnded(bool& givenUp) {
         const std::lock_guard lock(mutex);
-        --working;
+        if (!givenUp) {
+            --working;
+        }
+        givenUp = true;
         idle.notify_all();
     }
+    // The open stops waiting for a scan stuck on a dead share: closing
+    // does not wait for it either.
+    void giveUp(bool& givenUp) { scanEnded(givenUp); }
 };
 
 // One open: what it was given (taken on the main thread when it was asked
@@ -159,6 +166,7 @@ struct TMediaOpen::TScanJob {
     QString failure;                      // the 5025 text of a scan that threw
 
     bool finished = false;  // main thread: the open has ended and said so
+    bool givenUp = false;   // counted out of the link's working threads (under its mutex)
 
     // The scan thread's work: judges the path, then classifies it.
     void Execute(const std::function<void(bool)>& busyCursor) {
@@ -319,13 +327,13 @@ bool TMediaOpen::startScan(const std::shared_ptr<TScanJob>& job, bool threaded) 
             // Counted out first, so that the open waiting for a thread can
             // start as soon as this one is handed back.
             --g_liveScans;
-            link->scanEnded();
+            link->scanEnded(job->givenUp);
             if (threaded) {
                 link->handBack([job](TMediaOpen& open) { open.scanEnded(job); });
             }
         }).detach();
     } catch (...) {
-        m_link->scanEnded();
+        m_link->scanEnded(job->givenUp);
         --g_liveScans;
         throw;
     }
@@ -366,6 +374,7 @@ TOpenOutcome TMediaOpen::openHere(const QString& path) {
     if (!ended) {
         // Left behind in its call: nothing it finds is written or sent.
         job->cancelled = true;
+        m_link->giveUp(job->givenUp);
         logOutcome(TOpenOutcome::NoAnswer, path);
         return TOpenOutcome::NoAnswer;
     }
@@ -455,6 +464,7 @@ void TMediaOpen::watchScans() {
     const int limit = mediaLimits().shareLookTimeoutMs;
     if (m_current && m_current->watch.silentMs() > limit) {
         m_current->cancelled = true;
+        m_link->giveUp(m_current->givenUp);
         endOpen(*m_current, TOpenOutcome::NoAnswer);
         m_current.reset();
     }
