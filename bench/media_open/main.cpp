@@ -3,9 +3,14 @@
 //    folders, plus other files) from Media_Play to the request line at the
 //    emulator, against `find DIR -type f` over the same tree (warm cache);
 //  - the longest gap of a 5 ms timer on the main thread while a scan runs;
-//  - the entries taken from a folder of 1500 matching files.
-// Talks to an emulator on 127.0.0.1 only.
+//  - the entries taken from a folder of 1500 matching files;
+//  - 500 PLAYs, one after the other as the built-in server hands them on, to
+//    a share that stopped answering (every path lookup on it never returns):
+//    the threads left, how each open ended and how long it took to say so.
+// `--dead-share` runs only the last. Talks to an emulator on 127.0.0.1 only.
 #include "bench_clock.h"
+#include "log_router.h"
+#include "media_limits.h"
 #include "event_loop.h"
 #include "media_open.h"
 #include "media_scan.h"
@@ -22,8 +27,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QSemaphore>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +49,47 @@ public:
 private:
     QByteArray m_table;
 };
+
+// A mounted share that stopped answering: every path lookup hangs (until
+// the benchmark lets them go at its end, so that the process ends cleanly).
+class DeadShare final : public platform::SharePaths {
+public:
+    explicit DeadShare(const QString& root)
+        : m_table("//127.0.0.1/media " + QFile::encodeName(root) + " cifs rw 0 0\n") {}
+    QString networkPath(const QString& path) const override { return platform::mapToNetworkPath(path, m_table); }
+    QString localPath(const QString& networkPath) const override {
+        return platform::mapToLocalPath(networkPath, m_table, {}, {});
+    }
+    QByteArray resolvedPath(const QByteArray& path) const override {
+        ++m_state->hanging;
+        m_state->letGo.acquire();
+        --m_state->hanging;
+        return SharePaths::resolvedPath(path);
+    }
+    void letGo() const { m_state->letGo.release(1000000); }
+    int hanging() const { return m_state->hanging; }
+
+private:
+    struct State {
+        QSemaphore letGo;
+        std::atomic<int> hanging{0};
+    };
+    QByteArray m_table;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+int processThreads() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:")) {
+            return line.mid(8).trimmed().toInt();
+        }
+    }
+    return -1;
+}
 
 void makeFile(const QString& path) {
     QFile file(path);
@@ -118,10 +169,91 @@ double threadedOpenMs(const QString& folder, emulator::PlayerEmulator& player, d
     return elapsed;
 }
 
+// 500 threaded opens (the built-in server's PLAY road) to a dead share.
+int deadShareRun(const QString& root) {
+    constexpr int kPlays = 500;
+    const int timeoutMs = mediaLimits().shareLookTimeoutMs;
+    auto owned = std::make_unique<DeadShare>(root);
+    const DeadShare* dead = owned.get();
+    std::unique_ptr<platform::SharePaths> saved = platform::setSharePaths(std::move(owned));
+    std::vector<qint64> askedNs(kPlays, 0);
+    std::vector<qint64> endedNs(kPlays, 0);
+    std::map<QString, int> endings;
+    Set_Log_Sink([&](const QString& line) {
+        const qsizetype open = line.indexOf(u"dead "_s);
+        const qsizetype close = line.indexOf(u".mkv]"_s);
+        if (!line.startsWith(u"Media open: ["_s) || open < 0 || close < 0) {
+            return;
+        }
+        const int k = line.mid(open + 5, close - open - 5).toInt();
+        endedNs[size_t(k)] = steadyNs();
+        endings[line.sliced(line.indexOf(u"] "_s) + 2)]++;
+    });
+    const int threadsBefore = processThreads();
+    int mostThreads = threadsBefore;
+    int mostScans = 0;
+    int ended = 0;
+    {
+        TMediaOpen open;
+        QObject::connect(&open, &TMediaOpen::scanFinished, &open, [&ended]() { ++ended; });
+        Settings.s_Param2 = u"PLAY"_s;
+        Settings.n_Thread = 1;
+        const qint64 t0 = steadyNs();
+        for (int k = 0; k < kPlays; ++k) {
+            Settings.s_Param1 = u"\\\\127.0.0.1\\media\\dead "_s + QString::number(k) + u".mkv"_s;
+            askedNs[size_t(k)] = steadyNs();
+            open.Media_Play();
+            QCoreApplication::processEvents();
+            mostThreads = std::max(mostThreads, processThreads());
+            mostScans = std::max(mostScans, liveShareScans());
+        }
+        const bool allEnded = waitFor(
+            [&]() {
+                mostThreads = std::max(mostThreads, processThreads());
+                mostScans = std::max(mostScans, liveShareScans());
+                return ended == kPlays;
+            },
+            3 * timeoutMs + 5000);
+        const double allMs = double(steadyNs() - t0) / 1e6;
+        double longestMs = 0;
+        int unanswered = 0;
+        for (int k = 0; k < kPlays; ++k) {
+            if (endedNs[size_t(k)] == 0) {
+                ++unanswered;
+            } else {
+                longestMs = std::max(longestMs, double(endedNs[size_t(k)] - askedNs[size_t(k)]) / 1e6);
+            }
+        }
+        std::printf("dead share, %d PLAYs:   look time-out %d ms, at most %d scan threads\n", kPlays, timeoutMs,
+                    mediaLimits().maxShareScans);
+        std::printf("  all ended:             %s, %d of %d, after %.1f ms\n", allEnded ? "yes" : "NO", ended, kPlays,
+                    allMs);
+        std::printf("  said nothing:          %d (goal: 0)\n", unanswered);
+        std::printf("  longest ask to answer: %8.1f ms (goal: at most the time-out plus 250 ms)\n", longestMs);
+        std::printf("  threads:               %d before, at most %d during (+%d), %d after; scan threads at most %d, "
+                    "%d lookups still hanging\n",
+                    threadsBefore, mostThreads, mostThreads - threadsBefore, processThreads(), mostScans,
+                    dead->hanging());
+        for (const auto& [ending, count] : endings) {
+            std::printf("  %5d x %s\n", count, qPrintable(ending));
+        }
+    }
+    Set_Log_Sink({});
+    dead->letGo();
+    waitFor([]() { return liveShareScans() == 0; }, 10000);
+    std::printf("  after the share answers again: %d scan threads, %d threads\n", liveShareScans(), processThreads());
+    platform::setSharePaths(std::move(saved));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(u"--dead-share"_s)) {
+        QTemporaryDir dir;
+        return deadShareRun(dir.path());
+    }
     QTemporaryDir dir;
     const QString root = dir.filePath(u"share"_s);
     std::printf("generating 20000 media files in 400 folders ...\n");
@@ -192,5 +324,5 @@ int main(int argc, char** argv) {
     const qsizetype at = text.indexOf("NumberOfEntries=");
     std::printf("folder of 1500 matching: %8lld listed, playlist %s\n", qlonglong(listed.size()),
                 at >= 0 ? text.mid(at, text.indexOf('\r', at) - at).constData() : "(missing)");
-    return 0;
+    return deadShareRun(root);
 }

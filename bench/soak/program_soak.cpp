@@ -187,6 +187,14 @@ int runProgramSoak(const ProgramSoakOptions& options) {
     env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
     env.insert(u"QARN_TEST_LOCAL_IP"_s, u"127.0.0.1"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // The "gvfs" folder counts as the GVFS mount of the media share.
+    {
+        QFile mounts(dir.filePath(u"mounts"_s));
+        mounts.open(QIODevice::WriteOnly);
+        mounts.write("gvfsd-fuse " + QFile::encodeName(dir.filePath(u"gvfs"_s)) +
+                     " fuse.gvfsd-fuse rw,nosuid,nodev,relatime,user_id=0,group_id=0 0 0\n");
+        env.insert(u"QARN_TEST_MOUNTS"_s, mounts.fileName());
+    }
 
     QProcess dadid;
     dadid.setProcessEnvironment(env);

@@ -5,6 +5,7 @@
 #include "file_name_codec.h"
 #include "instance_lock.h"
 #include "main_control.h"
+#include "media_open.h"
 #include "qt_options.h"
 #include "settings.h"
 #include "startup.h"
@@ -15,6 +16,9 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +42,13 @@ int windowlessOpen(int argc, char** argv, const QStringList& args) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     WinRestorer.reset();
+    if (liveShareScans() > 0) {
+        // A scan is stuck in a call to a share that stopped answering: the
+        // process ends now, without running the destructors of what that
+        // thread might touch should the call ever return.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
 

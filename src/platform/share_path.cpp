@@ -76,10 +76,11 @@ QString fromCifsMount(const QString& path, const QByteArray& mountTable) {
     return windowsForm(bestSource.first(slash), shareAndPrefix, below(path, bestMount));
 }
 
-QString fromGvfsFolder(const QString& path) {
+QString fromGvfsFolder(const QString& path, const QByteArray& mountTable) {
     const QStringList parts = path.split(u'/');
     for (qsizetype i = 1; i < parts.size(); ++i) {
-        if (!parts[i].startsWith(u"smb-share:"_s) || (parts[i - 1] != u"gvfs"_s && parts[i - 1] != u".gvfs"_s)) {
+        if (!parts[i].startsWith(u"smb-share:"_s) || (parts[i - 1] != u"gvfs"_s && parts[i - 1] != u".gvfs"_s) ||
+            !isGvfsMount(parts.first(i).join(u'/'), mountTable)) {
             continue;
         }
         QString server;
@@ -165,13 +166,31 @@ QString mapToLocalPath(const QString& networkPath, const QByteArray& mountTable,
             return joined(QDir::cleanPath(unescapeMountField(fields[1])), parts.sliced(source.size()));
         }
     }
-    for (const QString& folder : gvfsFolders) {
+    const QStringList gvfs = isGvfsMount(gvfsRoot, mountTable) ? gvfsFolders : QStringList();
+    for (const QString& folder : gvfs) {
         const TShareName share = gvfsShare(folder);
         if (sameName(share.server, parts[0]) && sameName(share.share, parts[1])) {
             return joined(Add_Slash(gvfsRoot) + folder, parts.sliced(2));
         }
     }
     return {};
+}
+
+bool isGvfsMount(const QString& folder, const QByteArray& mountTable) {
+    // The daemon of today, and the one of old GNOME versions (~/.gvfs).
+    static const QList<QByteArray> kTypes = {"fuse.gvfsd-fuse", "fuse.gvfs-fuse-daemon"};
+    if (!folder.startsWith(u'/')) {
+        return false;
+    }
+    const QString clean = QDir::cleanPath(folder);
+    for (const QByteArray& line : mountTable.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 3 && kTypes.contains(fields[2]) &&
+            QDir::cleanPath(unescapeMountField(fields[1])) == clean) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString mapToNetworkPath(const QString& path, const QByteArray& mountTable) {
@@ -181,7 +200,7 @@ QString mapToNetworkPath(const QString& path, const QByteArray& mountTable) {
     const QString clean = QDir::cleanPath(path);
     QString mapped = fromCifsMount(clean, mountTable);
     if (mapped.isEmpty()) {
-        mapped = fromGvfsFolder(clean);
+        mapped = fromGvfsFolder(clean, mountTable);
     }
     return mapped.isEmpty() ? path : mapped;
 }

@@ -77,14 +77,20 @@ qint64 wholeNumber(const QString& text) {
 qint64 percentOf(qint64 percent, qint64 duration) { return Divide_Half_Even(percent * duration, 100); }
 
 // Zidoo opens a file of a network share by the server's address and the
-// rest of the path; nothing without a server name. The path keeps its case:
-// upper-casing ("straße" to "STRASSE", or a Turkish "film" to "FİLM") names a
-// file that may not exist.
+// rest of the path in upper case, the form its share mounts were driven
+// with; nothing without a server name. Only ASCII letters change: the
+// locale's upper case of other letters ("stra\u00dfe" to "STRASSE", a Turkish
+// "i" to a dotted capital) names a file that may not exist.
 TRequestParts zidooShareOpen(const QString& path) {
     const QString server = HostFromLink(path);
-    const QString rest = smb_Url_Link(path);
+    QString rest = smb_Url_Link(path);
     if (server.isEmpty()) {
         return {};
+    }
+    for (QChar& c : rest) {
+        if (c >= u'a' && c <= u'z') {
+            c = QChar(c.unicode() - (u'a' - u'A'));
+        }
     }
     return {u"/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/"_s, Host2IP(server) + u'#' + rest};
 }

@@ -60,6 +60,17 @@ class TestStartup : public QObject {
 
     QString iniPath() const { return m_dir->filePath(u"qarn.ini"_s); }
 
+    // A mount table line that makes the test's "gvfs" folder a GVFS mount.
+    QString mountTable() const {
+        const QString path = m_dir->filePath(u"mounts"_s);
+        QFile file(path);
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+            file.write("gvfsd-fuse " + QFile::encodeName(m_dir->filePath(u"gvfs"_s)) +
+                       " fuse.gvfsd-fuse rw,nosuid,nodev,relatime,user_id=0,group_id=0 0 0\n");
+        }
+        return path;
+    }
+
     QProcess* start(const QStringList& args = {}, bool holdTermination = false) {
         auto* process = new QProcess(this);
         if (holdTermination) {
@@ -80,6 +91,8 @@ class TestStartup : public QObject {
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         // The program's built-in server stays on loopback.
         env.insert(u"QARN_TEST_LOCAL_IP"_s, u"127.0.0.1"_s);
+        // The test's "gvfs" folder counts as the GVFS mount of shares.
+        env.insert(u"QARN_TEST_MOUNTS"_s, mountTable());
         // Notices go to a bus of the test's own, never to the desktop's.
         env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + m_dir->filePath(u"no-bus"_s));
         for (auto it = m_env.cbegin(); it != m_env.cend(); ++it) {
@@ -365,6 +378,9 @@ private Q_SLOTS:
             << u"Dune"_s << u"Album"_s << u"."_s << play << 0 << QString();
         QTest::newRow("nothing at the path")
             << u"Dune"_s << QString() << u"share/gone.mkv"_s << play << 1 << u" does not exist; nothing is sent"_s;
+        QTest::newRow("a share not mounted here")
+            << u"Dune"_s << QString() << u"//nowhere/x/film.mkv"_s << play << 1
+            << u" is on a network share that is not mounted here; nothing is sent"_s;
         QTest::newRow("not PLAY") << u"Dune"_s << QString() << u"share/Film 1.mkv"_s << u"play"_s << 2
                                   << u" is not opened: the second argument must be PLAY"_s;
         QTest::newRow("on no share") << u"Dune"_s << QString() << u"local/Film 1.mkv"_s << play << 3

@@ -77,17 +77,17 @@ constexpr Expectation kTable[] = {
     {1, 80, u"", u"", "/cgi-bin/do?cmd=black_screen"},
     {1, 88, u"", u"EF10BF00", "/cgi-bin/do?cmd=ir_code&ir_code=EF10BF00"},
     {1, 100, kShareFile, u"",
-     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23Movies/Film.mkv"},
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23MOVIES/FILM.MKV"},
     {1, 100, kUmlautFile, u"",
-     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23Filme/%C3%9Cber.mkv"},
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23FILME/%C3%9CBER.MKV"},
     {1, 100, u"\\\\GHOST\\x\\a.mkv", u"",
-     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/%23x/a.mkv"},
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/%23X/A.MKV"},
     {1, 100, u"C:\\Movies\\a.mkv", u"", nullptr},
     {1, 102, kShareFile, u"", nullptr},
     {1, 103, u"\\\\NAS\\Music\\list.m3u", u"",
-     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23Music/list.m3u"},
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23MUSIC/LIST.M3U"},
     {1, 103, u"\\\\NAS\\Music\\stra\u00DFe.m3u", u"",
-     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23Music/stra%C3%9Fe.m3u"},
+     "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/192.168.1.5%23MUSIC/STRA%C3%9FE.M3U"},
     {1, 104, kShareFile, u"", nullptr},
     {1, 105, u"http://x/l.m3u", u"", nullptr},
 
@@ -322,20 +322,21 @@ private Q_SLOTS:
         QCOMPARE(sent(1, nullptr, command, param), lines);
     }
 
-    // The locale has no say in a path on the wire.
-    void zidooShareKeepsTheCaseInEveryLocale_data() {
+    // The share path goes in upper case, ASCII letters only: the locale has
+    // no say in a path on the wire.
+    void zidooShareUpperCasesAsciiInEveryLocale_data() {
         QTest::addColumn<QString>("locale");
         QTest::newRow("Turkish") << u"tr_TR"_s;
         QTest::newRow("German") << u"de_DE"_s;
     }
-    void zidooShareKeepsTheCaseInEveryLocale() {
+    void zidooShareUpperCasesAsciiInEveryLocale() {
         QFETCH(QString, locale);
         const QLocale before;
         QLocale::setDefault(QLocale(locale));
         const QList<QByteArray> lines = sent(1, nullptr, 100, u"\\\\NAS\\Filme\\film stra\u00DFe.mkv"_s);
         QLocale::setDefault(before);
         QCOMPARE(lines, QList<QByteArray>({"GET /ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/"
-                                           "192.168.1.5%23Filme/film%20stra%C3%9Fe.mkv HTTP/1.1"}));
+                                           "192.168.1.5%23FILME/FILM%20STRA%C3%9FE.MKV HTTP/1.1"}));
     }
 
     void seekByPercent_data() {

@@ -93,6 +93,9 @@ private Q_SLOTS:
         QTest::newRow("GVFS with user and escapes")
             << u"/home/me/.gvfs/smb-share:domain=HOME,server=nas,share=my%20films,user=me/a.mkv"_s
             << uR"(\\nas\my films\a.mkv)"_s;
+        QTest::newRow("a plain folder named like a GVFS share")
+            << u"/home/me/gvfs/smb-share:server=nas,share=movies/a.mkv"_s
+            << u"/home/me/gvfs/smb-share:server=nas,share=movies/a.mkv"_s;
         QTest::newRow("GVFS without a share") << u"/run/user/1000/gvfs/smb-share:server=nas/a.mkv"_s
                                               << u"/run/user/1000/gvfs/smb-share:server=nas/a.mkv"_s;
         QTest::newRow("local disk") << u"/home/me/Videos/a.mkv"_s << u"/home/me/Videos/a.mkv"_s;
@@ -109,7 +112,9 @@ private Q_SLOTS:
             "//kidsbox/cartoons /mnt/movies/kids smb3 rw,relatime 0 0\n"
             "//server/my\\040films /media/my\\040films cifs rw 0 0\n"
             "//nas2/media/audio/ /srv/music cifs rw 0 0\n"
-            "nas:/export /mnt/nfs nfs4 rw 0 0\n";
+            "nas:/export /mnt/nfs nfs4 rw 0 0\n"
+            "gvfsd-fuse /run/user/1000/gvfs fuse.gvfsd-fuse rw,nosuid,nodev,relatime,user_id=1000,group_id=1000 0 0\n"
+            "gvfs-fuse-daemon /home/me/.gvfs fuse.gvfs-fuse-daemon rw,nosuid,nodev,user_id=1000,group_id=1000 0 0\n";
         QCOMPARE(platform::mapToNetworkPath(path, mounts), mapped);
     }
 };

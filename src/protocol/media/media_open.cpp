@@ -12,9 +12,14 @@
 #include "playlist_writer.h"
 #include "settings.h"
 #include "share_path.h"
+#include "share_watch.h"
+#include "media_limits.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -80,6 +85,10 @@ void storeFound(const T_TmpRec& found, bool random) {
 // of its file.
 constexpr std::chrono::seconds kCallOffWait{2};
 
+// Scan threads alive in the process (a process-wide bound: a thread stuck on
+// a dead share outlives the open that started it).
+std::atomic<int> g_liveScans{0};
+
 // The window logs where a path lies when it is refused for that.
 void logRefusal(TOpenOutcome outcome, const QString& path) {
     if (isShareRefusal(outcome)) {
@@ -87,17 +96,30 @@ void logRefusal(TOpenOutcome outcome, const QString& path) {
     }
 }
 
+void logOutcome(TOpenOutcome outcome, const QString& path) {
+    Add_Log(u"Media open: "_s + openOutcomeText({outcome, path}));
+}
+
+// How often the main thread looks at its scans: often enough that a time-out
+// ends near its time.
+int watchIntervalMs() { return std::clamp(mediaLimits().shareLookTimeoutMs / 4, 10, 250); }
+
+qint64 nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-// What the workers of an open share with it. The workers are not waited
-// for without bound: a listing of a share that stopped answering may never
+// What an open's scan thread and the open share. The threads are not waited
+// for without bound: a look at a share that stopped answering may never
 // return, so they hold this, not the open.
 struct TMediaOpen::TScanLink {
-    std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable idle;
     TMediaOpen* owner = nullptr;  // null once the open is gone: nothing more is handed back
-    int working = 0;              // workers not yet ended
+    int working = 0;              // scan threads not yet ended
 
     // Runs `work` with the open on its (main) thread later, if it is still there.
     void handBack(std::function<void(TMediaOpen&)> work) {
@@ -108,42 +130,73 @@ struct TMediaOpen::TScanLink {
                 open, [open, work = std::move(work)]() { work(*open); }, Qt::QueuedConnection);
         }
     }
-    void workerEnded() {
+    // A scan thread ends; one given up on was counted out already.
+    void scanEnded(bool& givenUp) {
         const std::lock_guard lock(mutex);
-        --working;
+        if (!givenUp) {
+            --working;
+        }
+        givenUp = true;
         idle.notify_all();
     }
+    // The open stops waiting for a scan stuck on a dead share: closing
+    // does not wait for it either.
+    void giveUp(bool& givenUp) { scanEnded(givenUp); }
 };
 
-// One threaded open: what it was given and what its scan found.
-struct TMediaOpen::TFileThread {
+// One open: what it was given (taken on the main thread when it was asked
+// for) and what its scan found.
+struct TMediaOpen::TScanJob {
     QString s_ThPath;
-    QString s_ThPath_File;
     QString s_ThAll_Mask;
-    bool b_ThDVD = false;
-    bool b_ThBluRay = false;
-    bool b_Thm3u = false;
-    bool b_ThISO = false;
-    bool b_ThFile = false;
-    bool random = false;  // Settings.s_Show_Random "On" at the start
+    bool random = false;  // Settings.s_Show_Random "On" when asked for
     int playListType = 0;
-    std::optional<TOpenOutcome> refusal;  // where the path lies does not let it open
+    TLister lister;
+    const platform::SharePaths* shares = nullptr;
+    qint64 askedAtMs = 0;
+    std::atomic<bool> cancelled{false};  // superseded, timed out or the window closed
+    TShareWatch watch;
 
-    void Execute(const TScanOptions& options, const platform::SharePaths& shares) {
-        const TMediaTarget target = judgeMediaPath(s_ThPath, shares);
-        if (target.refusal) {
-            refusal = target.refusal;
-            return;
+    // Written by the scan thread before `ended`, read after it.
+    std::mutex mutex;
+    std::condition_variable endedSignal;
+    bool ended = false;
+    T_TmpRec found;
+    std::optional<TOpenOutcome> refusal;  // where the path lies does not let it open
+    QString failure;                      // the 5025 text of a scan that threw
+
+    bool finished = false;  // main thread: the open has ended and said so
+    bool givenUp = false;   // counted out of the link's working threads (under its mutex)
+
+    // The scan thread's work: judges the path, then classifies it.
+    void Execute(const std::function<void(bool)>& busyCursor) {
+        TScanOptions options;
+        options.random = random;
+        options.playListType = playListType;
+        options.cancelled = &cancelled;
+        options.lister = lister;
+        options.watch = &watch;
+        options.busyCursor = busyCursor;
+        try {
+            const TMediaTarget target = judgeMediaPath(s_ThPath, *shares);
+            watch.mark();
+            if (target.refusal) {
+                refusal = target.refusal;
+            } else {
+                found = Scan_Media(target.local, s_ThAll_Mask, options);
+            }
+        } catch (const std::exception& e) {
+            failure = Exception_Text(e, s_ThPath);
+        } catch (...) {
+            failure = u"Unknown exception\r\n"_s + s_ThPath;
         }
-        const T_TmpRec found = Scan_Media(target.local, s_ThAll_Mask, options);
-        s_ThPath_File = found.s_Path_File;
-        b_ThDVD = found.b_DVD;
-        b_ThBluRay = found.b_BluRay;
-        b_Thm3u = found.b_M3U;
-        b_ThISO = found.b_ISO;
-        b_ThFile = found.b_File;
+        const std::lock_guard lock(mutex);
+        ended = true;
+        endedSignal.notify_all();
     }
 };
+
+int liveShareScans() { return g_liveScans.load(); }
 
 QString commandLineMediaPath() {
     const QStringList arguments = QCoreApplication::arguments();
@@ -198,8 +251,10 @@ TOpenOutcome Send_Media_Type(const TSendTargets& targets) {
     return TOpenOutcome::PlayerFailed;
 }
 
-TMediaOpen::TMediaOpen(QObject* parent) : QObject(parent), m_link(std::make_shared<TScanLink>()) {
+TMediaOpen::TMediaOpen(QObject* parent)
+    : QObject(parent), m_link(std::make_shared<TScanLink>()), m_watch(new QTimer(this)) {
     m_link->owner = this;
+    connect(m_watch, &QTimer::timeout, this, &TMediaOpen::watchScans);
 }
 
 TMediaOpen::~TMediaOpen() {
@@ -209,7 +264,13 @@ TMediaOpen::~TMediaOpen() {
     m_link->owner = nullptr;
 }
 
-void TMediaOpen::stop() { m_link->cancelled = true; }
+void TMediaOpen::stop() {
+    if (m_current) {
+        m_current->cancelled = true;
+    }
+    m_current.reset();
+    m_pending.reset();
+}
 
 void TMediaOpen::Media_Play() {
     Set_Module(u"Media_Play"_s, 914);
@@ -225,89 +286,215 @@ void TMediaOpen::Media_Play() {
     m_lastResult.outcome = openHere(Settings.s_Param1);
 }
 
-TOpenOutcome TMediaOpen::openHere(const QString& path) {
-    const TMediaTarget target = judgeMediaPath(path, platform::sharePaths());
-    if (target.refusal) {
-        logRefusal(*target.refusal, path);
-        return *target.refusal;
+std::shared_ptr<TMediaOpen::TScanJob> TMediaOpen::newJob(const QString& path) const {
+    auto job = std::make_shared<TScanJob>();
+    job->s_ThPath = path;
+    job->s_ThAll_Mask = Media_Mask_Text();
+    const TScanOptions settingsNow = scanOptionsFromSettings();
+    job->random = settingsNow.random;
+    job->playListType = settingsNow.playListType;
+    job->lister = m_lister;
+    job->shares = &platform::sharePaths();
+    job->askedAtMs = nowMs();
+    return job;
+}
+
+// Starts the scan thread of `job` when the bound of scan threads allows one.
+bool TMediaOpen::startScan(const std::shared_ptr<TScanJob>& job, bool threaded) {
+    if (g_liveScans.fetch_add(1) >= mediaLimits().maxShareScans) {
+        --g_liveScans;
+        return false;
     }
-    TScanOptions options = scanOptionsFromSettings();
-    options.busyCursor = m_busyCursor;
-    options.lister = m_lister;
-    storeFound(Scan_Media(target.local, Media_Mask_Text(), options), options.random);
+    {
+        const std::lock_guard lock(m_link->mutex);
+        ++m_link->working;
+    }
+    job->watch.mark();
+    try {
+        std::thread([job, link = m_link, threaded]() {
+            // The cursor belongs to the main thread: the changes go there.
+            std::function<void(bool)> cursor;
+            if (threaded) {
+                cursor = [link](bool busy) {
+                    link->handBack([busy](TMediaOpen& open) {
+                        if (open.m_busyCursor) {
+                            open.m_busyCursor(busy);
+                        }
+                    });
+                };
+            }
+            job->Execute(cursor);
+            // Counted out first, so that the open waiting for a thread can
+            // start as soon as this one is handed back.
+            --g_liveScans;
+            link->scanEnded(job->givenUp);
+            if (threaded) {
+                link->handBack([job](TMediaOpen& open) { open.scanEnded(job); });
+            }
+        }).detach();
+    } catch (...) {
+        m_link->scanEnded(job->givenUp);
+        --g_liveScans;
+        throw;
+    }
+    return true;
+}
+
+TOpenOutcome TMediaOpen::openHere(const QString& path) {
+    const std::shared_ptr<TScanJob> job = newJob(path);
+    bool started = false;
+    try {
+        started = startScan(job, false);
+    } catch (...) {
+        Add_Log(u"Error: [5035] ["_s + exceptionMessage(std::current_exception()) + u']');
+        return TOpenOutcome::NothingToOpen;
+    }
+    if (!started) {
+        logOutcome(TOpenOutcome::Busy, path);
+        return TOpenOutcome::Busy;
+    }
+    if (m_busyCursor) {
+        m_busyCursor(true);
+    }
+    bool ended = false;
+    {
+        const int limit = mediaLimits().shareLookTimeoutMs;
+        std::unique_lock lock(job->mutex);
+        while (!job->ended && job->watch.silentMs() <= limit) {
+            job->endedSignal.wait_for(lock, std::chrono::milliseconds(watchIntervalMs()));
+        }
+        ended = job->ended;
+    }
+    if (m_busyCursor) {
+        m_busyCursor(false);
+    }
+    // The scan's log lines (the playlist writer's among them) come before
+    // what follows from them.
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    if (!ended) {
+        // Left behind in its call: nothing it finds is written or sent.
+        job->cancelled = true;
+        m_link->giveUp(job->givenUp);
+        logOutcome(TOpenOutcome::NoAnswer, path);
+        return TOpenOutcome::NoAnswer;
+    }
+    return deliverHere(*job);
+}
+
+// What a scan that ended found, opened on the active player (main thread).
+TOpenOutcome TMediaOpen::deliverHere(TScanJob& job) {
+    if (job.refusal) {
+        logRefusal(*job.refusal, job.s_ThPath);
+        return *job.refusal;
+    }
+    if (!job.failure.isEmpty()) {
+        Add_Log(u"Error: [5025] ["_s + job.failure + u']');
+        return TOpenOutcome::NothingToOpen;
+    }
+    storeFound(job.found, job.random);
     return Send_Media_Type(m_targets);
 }
 
 void TMediaOpen::Send_File_Thread(const QString& path) {
     Set_Module(u"Send_File_Thread"_s, 985);
     try {
-        TFileThread thread;
-        thread.s_ThPath = path;
-        thread.s_ThPath_File = path;
-        thread.s_ThAll_Mask = Media_Mask_Text();
-        const TScanOptions settingsNow = scanOptionsFromSettings();
-        thread.random = settingsNow.random;
-        thread.playListType = settingsNow.playListType;
-        const platform::SharePaths* shares = &platform::sharePaths();
-        {
-            const std::lock_guard lock(m_link->mutex);
-            ++m_link->working;
-        }
+        std::shared_ptr<TScanJob> job = newJob(path);
         ++m_running;
-        std::thread([link = m_link, thread, lister = m_lister, shares]() mutable {
-            TScanOptions options;
-            options.random = thread.random;
-            options.playListType = thread.playListType;
-            options.cancelled = &link->cancelled;
-            options.lister = lister;
-            // The cursor belongs to the main thread: the changes go there.
-            options.busyCursor = [link](bool busy) {
-                link->handBack([busy](TMediaOpen& open) {
-                    if (open.m_busyCursor) {
-                        open.m_busyCursor(busy);
-                    }
-                });
-            };
-            try {
-                thread.Execute(options, *shares);
-                link->handBack([thread](TMediaOpen& open) { open.Deliver(thread); });
-            } catch (const std::exception& e) {
-                if (!link->cancelled) {
-                    Add_Log(u"Error: [5025] ["_s + Exception_Text(e, thread.s_ThPath) + u']');
-                }
-                link->handBack([](TMediaOpen& open) { open.finishScan(); });
-            } catch (...) {
-                if (!link->cancelled) {
-                    Add_Log(u"Error: [5025] [Unknown exception\r\n"_s + thread.s_ThPath + u']');
-                }
-                link->handBack([](TMediaOpen& open) { open.finishScan(); });
-            }
-            link->workerEnded();
-        }).detach();
+        // The newest open is the one the player ends on.
+        if (m_current) {
+            m_current->cancelled = true;
+            endOpen(*m_current, TOpenOutcome::Superseded);
+            m_current.reset();
+        }
+        if (m_pending) {
+            endOpen(*m_pending, TOpenOutcome::Superseded);
+        }
+        m_pending = std::move(job);
+        startPending();
+        if (m_pending && !m_watch->isActive()) {
+            m_watch->start(watchIntervalMs());
+        }
     } catch (...) {
         Add_Log(u"Error: [5035] ["_s + exceptionMessage(std::current_exception()) + u']');
-    }
-}
-
-void TMediaOpen::Deliver(const TFileThread& thread) {
-    try {
-        if (m_link->cancelled) {
-            // Called off: what the scan found is not opened.
-        } else if (thread.refusal) {
-            logRefusal(*thread.refusal, thread.s_ThPath);
-        } else {
-            storeFound({thread.s_ThPath_File, thread.b_ThDVD, thread.b_ThBluRay, thread.b_Thm3u, thread.b_ThISO,
-                        thread.b_ThFile},
-                       thread.random);
-            Send_Media_Type(m_targets);
+        if (m_pending) {
+            endOpen(*m_pending, std::nullopt);
+            m_pending.reset();
         }
-    } catch (...) {
-        Add_Log(u"Error: [5065] ["_s + exceptionMessage(std::current_exception()) + u']');
     }
-    finishScan();
 }
 
-void TMediaOpen::finishScan() {
+void TMediaOpen::startPending() {
+    if (!m_pending || !startScan(m_pending, true)) {
+        return;
+    }
+    m_current = std::move(m_pending);
+    m_pending.reset();
+    if (!m_watch->isActive()) {
+        m_watch->start(watchIntervalMs());
+    }
+}
+
+void TMediaOpen::scanEnded(const std::shared_ptr<TScanJob>& job) {
+    if (job == m_current) {
+        m_current.reset();
+    }
+    if (job->cancelled) {
+        endOpen(*job, std::nullopt);  // called off: what it found is not opened
+    } else if (!job->finished) {
+        try {
+            deliverHere(*job);
+        } catch (...) {
+            Add_Log(u"Error: [5065] ["_s + exceptionMessage(std::current_exception()) + u']');
+        }
+        endOpen(*job, std::nullopt);
+    }
+    try {
+        startPending();
+    } catch (...) {
+        Add_Log(u"Error: [5035] ["_s + exceptionMessage(std::current_exception()) + u']');
+        endOpen(*m_pending, std::nullopt);
+        m_pending.reset();
+    }
+}
+
+// The main thread's look at its scans: a share that stopped answering ends
+// the open; an open that found no scan thread free within the time-out is
+// refused.
+void TMediaOpen::watchScans() {
+    const int limit = mediaLimits().shareLookTimeoutMs;
+    if (m_current && m_current->watch.silentMs() > limit) {
+        m_current->cancelled = true;
+        m_link->giveUp(m_current->givenUp);
+        endOpen(*m_current, TOpenOutcome::NoAnswer);
+        m_current.reset();
+    }
+    if (m_pending) {
+        try {
+            startPending();
+        } catch (...) {
+            Add_Log(u"Error: [5035] ["_s + exceptionMessage(std::current_exception()) + u']');
+            endOpen(*m_pending, std::nullopt);
+            m_pending.reset();
+        }
+    }
+    if (m_pending && nowMs() - m_pending->askedAtMs > limit) {
+        endOpen(*m_pending, TOpenOutcome::Busy);
+        m_pending.reset();
+    }
+    if (!m_current && !m_pending) {
+        m_watch->stop();
+    }
+}
+
+// An open has ended without being delivered: it says why (when `said`).
+void TMediaOpen::endOpen(TScanJob& job, std::optional<TOpenOutcome> said) {
+    if (job.finished) {
+        return;
+    }
+    job.finished = true;
+    if (said) {
+        logOutcome(*said, job.s_ThPath);
+    }
     --m_running;
     Q_EMIT scanFinished();
 }

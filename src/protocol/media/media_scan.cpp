@@ -5,6 +5,8 @@
 #include "log_router.h"
 #include "playlist_writer.h"
 #include "settings.h"
+#include "share_path.h"
+#include "share_watch.h"
 #include "shared_work.h"
 
 #include <QThread>
@@ -12,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -60,6 +63,28 @@ bool matchesMasks(const char* name, size_t length, const TMasks& masks) {
     return masks.text.contains(decoded.toUpper());
 }
 
+// The folders Windows keeps on every drive for itself, whatever the mount
+// shows of their attributes.
+bool isWindowsSystemFolder(const char* name) {
+    return ::strcasecmp(name, "$RECYCLE.BIN") == 0 || ::strcasecmp(name, "System Volume Information") == 0;
+}
+
+// Whether a folder is one the listing enters: a plain one, not one that
+// Windows marks hidden or system.
+bool isPlainFolder(const QByteArray& folder, const char* name) {
+    if (name[0] == '.' || isWindowsSystemFolder(name)) {
+        return false;
+    }
+    const platform::TDosAttributes attributes = platform::dosAttributes(folder + name);
+    return (attributes & (platform::kDosHidden | platform::kDosSystem)) == 0;
+}
+
+void markLook(const TScanOptions& options) {
+    if (options.watch != nullptr) {
+        options.watch->mark();
+    }
+}
+
 // One listed entry of a folder: its name's place in the folder's name bytes.
 struct TDirEntry {
     qsizetype offset = 0;
@@ -104,8 +129,9 @@ TFolder readFolder(const QByteArray& folder, const TMasks& masks, int maxMatches
         const size_t length = std::strlen(raw);
         TDirEntry item;
         // The folder rule: only a plain folder is entered; a hidden one (its
-        // name starts with ".") is not, nor a link to a folder, which can loop.
-        item.enter = type == DT_DIR && raw[0] != '.';
+        // name starts with ".", or Windows marks it hidden or system) is not,
+        // nor a link to a folder, which can loop.
+        item.enter = type == DT_DIR && isPlainFolder(folder, raw);
         item.match = matchesMasks(raw, length, masks);
         if (item.match) {
             ++matches;
@@ -142,6 +168,7 @@ void listInto(QStringList& out, const QString& folder, const QByteArray& folderB
     const QString base = Add_Last_Char(folder, u'/');
     const QByteArray baseBytes = folderBytes.endsWith('/') || folderBytes.isEmpty() ? folderBytes : folderBytes + '/';
     const TFolder read = readFolder(baseBytes, masks, kMaxMatchesPerFolder);
+    markLook(options);
     for (const TDirEntry& entry : read.entries) {
         const QByteArrayView name(read.names.constData() + entry.offset, entry.length);
         QString path = joinedPath(base, name);
@@ -175,6 +202,7 @@ void expandInto(std::vector<TPart>& parts, const TPart& pending, const TMasks& m
     const QByteArray& folderBytes = pending.folderBytes;
     const QByteArray baseBytes = folderBytes.endsWith('/') || folderBytes.isEmpty() ? folderBytes : folderBytes + '/';
     const TFolder read = readFolder(baseBytes, masks, kMaxMatchesPerFolder);
+    markLook(options);
     const auto found = [&parts]() -> QStringList& {
         if (parts.empty() || parts.back().pending) {
             parts.emplace_back();
@@ -310,7 +338,9 @@ T_TmpRec Scan_Media(const QString& path, const QString& masks, const TScanOption
             return result;
         }
         if (S_ISDIR(info.st_mode)) {
+            markLook(options);
             QStringList list = options.lister ? options.lister(path, masks, options) : File_List(path, masks, options);
+            markLook(options);
             if (options.cancelled != nullptr && options.cancelled->load()) {
                 result.s_Path_File.clear();  // a listing cut short is no folder's playlist
                 return result;
@@ -327,6 +357,7 @@ T_TmpRec Scan_Media(const QString& path, const QString& masks, const TScanOption
                 const int order = options.random ? poShuffled : poSorted;
                 const QString fileName = kPlayListBaseName + (options.playListType == pkM3u ? u".m3u"_s : u".pls"_s);
                 result.s_Path_File = Save2PlayList(list, path, fileName, order, options.playListType, options.cancelled);
+                markLook(options);
                 struct stat written {};
                 result.b_M3U = !result.s_Path_File.isEmpty() &&
                                ::stat(encodeFileName(result.s_Path_File).constData(), &written) == 0;

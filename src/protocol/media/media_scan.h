@@ -6,6 +6,8 @@
 #include <atomic>
 #include <functional>
 
+class TShareWatch;
+
 // The playlist kind the media open writes: 0 PLS ("QARN.pls"), 1 M3U
 // ("QARN.m3u"). The main window sets 0 when first shown.
 extern int n_PlayList_Type;
@@ -31,6 +33,9 @@ struct TScanOptions {
     // Set when the program closes: the listing stops early, and what it
     // found so far is neither written nor opened.
     const std::atomic<bool>* cancelled = nullptr;
+    // Marked each time a look at the share comes back (a folder read, the
+    // playlist written), so that the scan's owner sees a share stop answering.
+    TShareWatch* watch = nullptr;
     // The folder listing; File_List when empty (a test hands in another).
     std::function<QStringList(const QString& folder, const QString& masks, const TScanOptions& options)> lister;
 };
@@ -43,8 +48,9 @@ TScanOptions scanOptionsFromSettings();
 // Every entry below `folder` whose extension occurs in `masks` (plain
 // substring test on the upper-cased text from the last "."), subfolders'
 // entries at their folder's place. At most 1001 matches directly in one
-// folder. Hidden folders (name starting with ".") and symbolic links are not
-// entered. Full paths, "/" between names. Empty `masks`: Media_Mask_Text().
+// folder. Hidden folders (name starting with "."), folders that Windows
+// marks hidden or system (where the mount shows it, and "$RECYCLE.BIN" and
+// "System Volume Information" always) and symbolic links are not entered. Full paths, "/" between names. Empty `masks`: Media_Mask_Text().
 QStringList File_List(const QString& folder, const QString& masks, const TScanOptions& options = {});
 
 // Classifies `path`: a DVD or Blu-ray folder, a media folder (its playlist is

@@ -37,14 +37,6 @@ QString resolvedNetworkPath(const QString& path, bool* climbsOut) {
     return u"\\\\"_s + QStringList(parts.first(2) + rest).join(u'\\');
 }
 
-// The path with every "." and ".." step and every link resolved; empty when
-// it (or a folder on its way) does not exist or cannot be read.
-QString canonicalPath(const QString& path) {
-    const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(encodeFileName(path).constData(), nullptr),
-                                                            &::free);
-    return resolved ? decodeFileName(QByteArray(resolved.get())) : QString();
-}
-
 }  // namespace
 
 bool isNetworkForm(const QString& path) { return path.startsWith(u"\\\\"_s) || path.startsWith(u"//"_s); }
@@ -84,7 +76,7 @@ TMediaTarget judgeMediaPath(const QString& path, const platform::SharePaths& sha
         target.refusal = TOpenOutcome::NoShare;  // relative to nothing a sender could mean
         return target;
     }
-    target.local = canonicalPath(local);
+    target.local = decodeFileName(shares.resolvedPath(encodeFileName(local)));
     if (target.local.isEmpty()) {
         target.refusal = TOpenOutcome::Missing;
     } else if (!shares.networkPath(target.local).startsWith(u"\\\\"_s)) {

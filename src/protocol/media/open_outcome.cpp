@@ -1,5 +1,7 @@
 #include "open_outcome.h"
 
+#include "media_limits.h"
+
 using namespace Qt::StringLiterals;
 
 QString openOutcomeText(const TOpenResult& result) {
@@ -27,6 +29,15 @@ QString openOutcomeText(const TOpenResult& result) {
             return path + u" is not opened: the player did not take the command"_s;
         case TOpenOutcome::Cancelled:
             return path + u" is not opened: the program closed during the scan"_s;
+        case TOpenOutcome::Superseded:
+            return path + u" is not opened: a newer open took its place"_s;
+        case TOpenOutcome::NoAnswer: {
+            const int ms = mediaLimits().shareLookTimeoutMs;
+            const QString time = ms % 1000 == 0 ? QString::number(ms / 1000) + u" s"_s : QString::number(ms) + u" ms"_s;
+            return path + u" is not opened: its share did not answer within "_s + time + u"; nothing is sent"_s;
+        }
+        case TOpenOutcome::Busy:
+            return path + u" is not opened: earlier opens still wait for shares that do not answer; nothing is sent"_s;
     }
     return path;
 }
@@ -45,12 +56,16 @@ int openExitStatus(TOpenOutcome outcome) {
             return 3;
         case TOpenOutcome::NothingToOpen:
         case TOpenOutcome::Cancelled:
+        case TOpenOutcome::Superseded:
             return 4;
         case TOpenOutcome::NoPlayer:
         case TOpenOutcome::NotForPlayer:
             return 5;
         case TOpenOutcome::PlayerFailed:
             return 6;
+        case TOpenOutcome::NoAnswer:
+        case TOpenOutcome::Busy:
+            return 7;
     }
     return 6;
 }

@@ -17,6 +17,9 @@ enum class TOpenOutcome {
     NotForPlayer,   // the active player's family has no command for it (a Zidoo and a DVD ...)
     PlayerFailed,   // the request failed: no answer in time, refused, an HTTP error
     Cancelled,      // the program closed while the folder was scanned
+    Superseded,     // a newer open was asked for while this one was still scanning
+    NoAnswer,       // a look at the share did not come back within its time-out
+    Busy,           // earlier opens still wait for shares that do not answer: no scan could start
 };
 
 struct TOpenResult {
@@ -31,8 +34,17 @@ QString openOutcomeText(const TOpenResult& result);
 // The window-less road's exit status for an outcome: 0 opened, 1 nothing at
 // the path (or a share not mounted here), 2 the verb is not "PLAY", 3 on no
 // network share, 4 nothing to open in the folder, 5 the active player cannot
-// open it (or none is set), 6 the player did not take it.
+// open it (or none is set), 6 the player did not take it, 7 the share did
+// not answer in time.
 int openExitStatus(TOpenOutcome outcome);
 
 // Whether the window logs the outcome: the refusals of where a path lies.
 bool isShareRefusal(TOpenOutcome outcome);
+
+// Every outcome, for tables over all of them.
+inline constexpr TOpenOutcome kAllOpenOutcomes[] = {
+    TOpenOutcome::Opened,        TOpenOutcome::NotPlay,      TOpenOutcome::Missing,   TOpenOutcome::NotMounted,
+    TOpenOutcome::NoShare,       TOpenOutcome::LeavesShare,  TOpenOutcome::NothingToOpen, TOpenOutcome::NoPlayer,
+    TOpenOutcome::NotForPlayer,  TOpenOutcome::PlayerFailed, TOpenOutcome::Cancelled, TOpenOutcome::Superseded,
+    TOpenOutcome::NoAnswer,      TOpenOutcome::Busy,
+};

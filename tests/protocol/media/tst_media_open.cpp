@@ -4,6 +4,9 @@
 #include "main_settings.h"
 #include "media_open.h"
 #include "media_tree.h"
+#include "dead_share.h"
+#include "media_limits.h"
+#include "open_outcome.h"
 #include "stuck_listing.h"
 #include "player_emulator.h"
 #include "protocol_fixtures.h"
@@ -14,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -21,6 +25,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +49,20 @@ private:
     QByteArray m_table;
 };
 
+// The folder of the k-th open: f00 to f99.
+QString numbered(int k) { return (k < 10 ? u"f0"_s : u"f"_s) + QString::number(k); }
+
+class ScopedMediaLimits {
+public:
+    explicit ScopedMediaLimits(const TMediaLimits& limits) : m_saved(mediaLimits()) { setMediaLimits(limits); }
+    ~ScopedMediaLimits() { setMediaLimits(m_saved); }
+    ScopedMediaLimits(const ScopedMediaLimits&) = delete;
+    ScopedMediaLimits& operator=(const ScopedMediaLimits&) = delete;
+
+private:
+    TMediaLimits m_saved;
+};
+
 }  // namespace
 
 class TestMediaOpen : public QObject {
@@ -64,6 +83,18 @@ class TestMediaOpen : public QObject {
             QVERIFY(media_tree::addFile(m_share->path(), file));
         }
     }
+
+    // The test's share, dead or alive as the test says; it stays installed
+    // until cleanup, after every scan thread has let go of it.
+    DeadShare* installDeadShare() {
+        auto dead = std::make_unique<DeadShare>("//127.0.0.1/media " + QFile::encodeName(m_share->path()) +
+                                                " cifs rw,relatime 0 0\n");
+        DeadShare* raw = dead.get();
+        m_dead = raw;
+        platform::setSharePaths(std::move(dead));
+        return raw;
+    }
+    DeadShare* m_dead = nullptr;
 
     // Opens `path` on the player of `family` the window-less way (on this
     // thread) and returns the request lines that player received.
@@ -101,6 +132,11 @@ private Q_SLOTS:
         Main_Settings.s_Player_State.clear();
     }
     void cleanup() {
+        if (m_dead != nullptr) {
+            m_dead->letGo();
+            QTRY_COMPARE_WITH_TIMEOUT(liveShareScans(), 0, kWait);
+            m_dead = nullptr;
+        }
         platform::setSharePaths(std::move(m_savedShares));
         m_share.reset();
     }
@@ -112,7 +148,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("family");
         QTest::addColumn<QByteArray>("target");  // empty: nothing sent
         const QByteArray dune = "/cgi-bin/do?cmd=";
-        const QByteArray zidoo = "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/127.0.0.1%23media/";
+        const QByteArray zidoo = "/ZidooFileControl/openFile?videoplaymode=0&path=/data/system/smb/127.0.0.1%23MEDIA/";
         const QByteArray smb = "&media_url=smb://127.0.0.1/media/";
         struct Row {
             const char* name;
@@ -126,19 +162,19 @@ private Q_SLOTS:
              {"mix.pls"},
              u"mix.pls"_s,
              dune + "start_playlist_playback" + smb + "mix.pls",
-             zidoo + "mix.pls"},
+             zidoo + "MIX.PLS"},
             {"M3U file",
              {"Mix.M3U"},
              u"Mix.M3U"_s,
              dune + "start_playlist_playback" + smb + "Mix.M3U",
-             zidoo + "Mix.M3U"},
+             zidoo + "MIX.M3U"},
             {"ISO image", {"Film.ISO"}, u"Film.ISO"_s, dune + "launch_media_url" + smb + "Film.ISO", {}},
             {"video file",
              {"Films/a.mkv"},
              u"Films/a.mkv"_s,
              dune + "start_file_playback" + smb + "Films/a.mkv",
-             zidoo + "Films/a.mkv"},
-            {"text file", {"a.txt"}, u"a.txt"_s, dune + "start_file_playback" + smb + "a.txt", zidoo + "a.txt"},
+             zidoo + "FILMS/A.MKV"},
+            {"text file", {"a.txt"}, u"a.txt"_s, dune + "start_file_playback" + smb + "a.txt", zidoo + "A.TXT"},
             {"DVD folder", {"Film/VIDEO_TS/VTS_01_1.VOB"}, u"Film"_s, dune + "launch_media_url" + smb + "Film", {}},
             {"Blu-ray folder",
              {"Movie/BDMV/STREAM/00000.m2ts"},
@@ -149,7 +185,7 @@ private Q_SLOTS:
              {"Album/01.mp3", "Album/CD2/02.flac"},
              u"Album"_s,
              dune + "start_playlist_playback" + smb + "Album/QARN.pls",
-             zidoo + "Album/QARN.pls"},
+             zidoo + "ALBUM/QARN.PLS"},
             {"folder without media", {"Docs/a.txt"}, u"Docs"_s, {}, {}},
             {"nothing at the path", {}, u"gone.mkv"_s, {}, {}},
         };
@@ -332,31 +368,53 @@ private Q_SLOTS:
 
     void localPathOfANetworkPath_data() {
         QTest::addColumn<QString>("networkPath");
+        QTest::addColumn<QString>("gvfsRoot");
         QTest::addColumn<QString>("local");
-        QTest::newRow("on a mount") << u"\\\\NAS\\movies\\Film.mkv"_s << u"/mnt/movies/Film.mkv"_s;
-        QTest::newRow("the share itself") << u"\\\\nas\\Movies"_s << u"/mnt/movies"_s;
-        QTest::newRow("below a mounted subfolder") << u"\\\\nas\\Music\\Jazz\\a.flac"_s << u"/mnt/jazz/a.flac"_s;
-        QTest::newRow("on a GVFS folder")
-            << u"\\\\box\\tv\\a.ts"_s << u"/run/user/1/gvfs/smb-share:server=box,share=tv/a.ts"_s;
-        QTest::newRow("no mount") << u"\\\\other\\x\\a.mkv"_s << QString();
-        QTest::newRow("no network path") << u"/mnt/movies/a.mkv"_s << QString();
+        const QString gvfs = u"/run/user/1/gvfs"_s;
+        QTest::newRow("on a mount") << u"\\\\NAS\\movies\\Film.mkv"_s << gvfs << u"/mnt/movies/Film.mkv"_s;
+        QTest::newRow("the share itself") << u"\\\\nas\\Movies"_s << gvfs << u"/mnt/movies"_s;
+        QTest::newRow("below a mounted subfolder") << u"\\\\nas\\Music\\Jazz\\a.flac"_s << gvfs << u"/mnt/jazz/a.flac"_s;
+        QTest::newRow("on a GVFS folder") << u"\\\\box\\tv\\a.ts"_s << gvfs
+                                          << u"/run/user/1/gvfs/smb-share:server=box,share=tv/a.ts"_s;
+        QTest::newRow("a GVFS folder of no GVFS mount")
+            << u"\\\\box\\tv\\a.ts"_s << u"/home/me/gvfs"_s << QString();
+        QTest::newRow("no mount") << u"\\\\other\\x\\a.mkv"_s << gvfs << QString();
+        QTest::newRow("no network path") << u"/mnt/movies/a.mkv"_s << gvfs << QString();
     }
     void localPathOfANetworkPath() {
         QFETCH(QString, networkPath);
+        QFETCH(QString, gvfsRoot);
         QFETCH(QString, local);
-        const QByteArray table = "//nas/Movies /mnt/movies cifs rw 0 0\n//nas/Music/Jazz /mnt/jazz cifs rw 0 0\n";
-        QCOMPARE(
-            platform::mapToLocalPath(networkPath, table, u"/run/user/1/gvfs"_s, {u"smb-share:server=box,share=tv"_s}),
-            local);
+        const QByteArray table =
+            "//nas/Movies /mnt/movies cifs rw 0 0\n//nas/Music/Jazz /mnt/jazz cifs rw 0 0\n"
+            "gvfsd-fuse /run/user/1/gvfs fuse.gvfsd-fuse rw,nosuid,nodev,relatime,user_id=1,group_id=1 0 0\n";
+        QCOMPARE(platform::mapToLocalPath(networkPath, table, gvfsRoot, {u"smb-share:server=box,share=tv"_s}), local);
     }
 
-    void gvfsFolderMapsToItsShare() {
+    // A GVFS share folder counts as a share only where the mount table lists
+    // its "gvfs" folder as the GVFS mount: a plain folder of that name is no
+    // share, and gets no playlist.
+    void gvfsFolderIsAShareOnlyOnTheGvfsMount_data() {
+        QTest::addColumn<bool>("mounted");
+        QTest::newRow("GVFS mount") << true;
+        QTest::newRow("plain folder of that name") << false;
+    }
+    void gvfsFolderIsAShareOnlyOnTheGvfsMount() {
+        QFETCH(bool, mounted);
         QTemporaryDir local;
         const QString folder = local.filePath(u"gvfs/smb-share:server=127.0.0.1,share=music"_s);
         QVERIFY(media_tree::addFile(folder, "Jazz/a.flac"));
-        QCOMPARE(openNow(0, folder + u"/Jazz/a.flac"_s),
-                 QList<QByteArray>{"GET /cgi-bin/do?cmd=start_file_playback&media_url=smb://127.0.0.1/music/Jazz/"
-                                   "a.flac HTTP/1.1"});
+        QByteArray table = "proc /proc proc rw 0 0\n";
+        if (mounted) {
+            table += "gvfsd-fuse " + QFile::encodeName(local.filePath(u"gvfs"_s)) +
+                     " fuse.gvfsd-fuse rw,nosuid,nodev,relatime,user_id=0,group_id=0 0 0\n";
+        }
+        platform::setSharePaths(std::make_unique<FakeSharePaths>(table));
+        QCOMPARE(openNow(0, folder + u"/Jazz"_s),
+                 mounted ? QList<QByteArray>{"GET /cgi-bin/do?cmd=start_playlist_playback&media_url=smb://127.0.0.1/"
+                                             "music/Jazz/QARN.pls HTTP/1.1"}
+                         : QList<QByteArray>());
+        QCOMPARE(QFile::exists(folder + u"/Jazz/QARN.pls"_s), mounted);
     }
 
     void pathOnNoShareIsLoggedNotSent() {
@@ -395,7 +453,8 @@ private Q_SLOTS:
     }
 
     // The scan runs off the main thread; the result comes back to it and is
-    // sent from there; the cursor changes happen there too.
+    // sent from there; the cursor changes happen there too. A second open
+    // asked for at once is the one the player ends on.
     void threadedOpenDeliversOnTheMainThread() {
         addFiles({"Album/a.mp3", "Film/VIDEO_TS/VTS_01_1.VOB"});
         Settings.s_ActivePlayer = entry(0);
@@ -416,15 +475,178 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWait);
         QCOMPARE(open.runningScans(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
-        QList<QByteArray> lines = m_players[0]->requestLines();
-        std::sort(lines.begin(), lines.end());
-        QCOMPARE(lines, (QList<QByteArray>{
-                            "GET /cgi-bin/do?cmd=launch_media_url&media_url=smb://127.0.0.1/media/Film HTTP/1.1",
-                            "GET /cgi-bin/do?cmd=start_playlist_playback&media_url=smb://127.0.0.1/media/Album/"
-                            "QARN.pls HTTP/1.1"}));
-        QTRY_COMPARE_WITH_TIMEOUT(cursor.size(), 4, kWait);
-        QCOMPARE(cursor.count(true), 2);
-        QCOMPARE(cursorThreads.count(QThread::currentThread()), 4);
+        const QList<QByteArray> lines = m_players[0]->requestLines();
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.last(),
+                 "GET /cgi-bin/do?cmd=launch_media_url&media_url=smb://127.0.0.1/media/Film HTTP/1.1");
+        QTRY_COMPARE_WITH_TIMEOUT(liveShareScans(), 0, kWait);
+        QCoreApplication::processEvents();
+        QVERIFY(cursor.count(true) >= 1);
+        QCOMPARE(cursor.count(true), cursor.count(false));
+        QCOMPARE(cursorThreads.count(QThread::currentThread()), cursor.size());
+    }
+
+    // Opens asked for in quick succession: the player ends on the last one,
+    // and the open commands reach it in the order asked, however long each
+    // scan takes (here the earlier the open, the longer its listing). A
+    // playlist is written whole or not at all.
+    void lastOpenAskedIsTheOneThePlayerEndsOn() {
+        const int kOpens = 100;
+        for (int k = 0; k < kOpens; ++k) {
+            addFiles({(numbered(k) + u"/a.mp3"_s).toUtf8()});
+        }
+        Settings.s_ActivePlayer = entry(0);
+        Settings.n_Thread = 1;
+        Settings.s_Param2 = u"PLAY"_s;
+        TMediaOpen open;
+        open.setLister([](const QString& folder, const QString& masks, const TScanOptions& options) {
+            const int k = folder.section(u"/f"_s, -1).toInt();
+            QThread::msleep(ulong(2 * (kOpens - k)));
+            return File_List(folder, masks, options);
+        });
+        QSignalSpy finished(&open, &TMediaOpen::scanFinished);
+        LogCapture log;
+        for (int k = 0; k < kOpens; ++k) {
+            Settings.s_Param1 = m_share->filePath(numbered(k));
+            open.Media_Play();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), kOpens, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        const QList<QByteArray> lines = m_players[0]->requestLines();
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.last(), "GET /cgi-bin/do?cmd=start_playlist_playback&media_url=smb://127.0.0.1/media/f99/"
+                               "QARN.pls HTTP/1.1");
+        QByteArrayList sent;
+        for (const QByteArray& line : lines) {
+            sent << line.mid(line.indexOf("/media/f") + 8, 2);
+        }
+        QByteArrayList ordered = sent;
+        std::sort(ordered.begin(), ordered.end());
+        QCOMPARE(sent, ordered);
+        QCOMPARE(QSet<QByteArray>(sent.begin(), sent.end()).size(), sent.size());
+        // Every open not sent says so.
+        QCOMPARE(log.startingWith(u"Media open: ["_s).size(), kOpens - int(sent.size()));
+        QTRY_COMPARE_WITH_TIMEOUT(liveShareScans(), 0, kWait);
+        for (int k = 0; k < kOpens; ++k) {
+            const QString playlist = m_share->filePath(numbered(k) + u"/QARN.pls"_s);
+            if (QFile::exists(playlist)) {
+                QVERIFY2(media_tree::readAll(playlist).endsWith("Version=2\r\n"), qPrintable(playlist));
+            }
+            QVERIFY(media_tree::leftOvers(QFileInfo(playlist).path()).isEmpty());
+        }
+    }
+
+    // A big folder, then a film a moment later: the film plays, and the
+    // folder's listing, called off, writes no playlist.
+    void aFilmAskedAfterABigFolderWins() {
+        addFiles({"Big/a.mp3", "Films/b.mkv"});
+        Settings.s_ActivePlayer = entry(0);
+        Settings.n_Thread = 1;
+        Settings.s_Param2 = u"PLAY"_s;
+        StuckListing slow;
+        TMediaOpen open;
+        open.setLister(slow.lister());
+        QSignalSpy finished(&open, &TMediaOpen::scanFinished);
+        Settings.s_Param1 = m_share->filePath(u"Big"_s);
+        open.Media_Play();
+        QVERIFY(slow.waitEntered(kWait));
+        QTest::qWait(50);
+        Settings.s_Param1 = m_share->filePath(u"Films/b.mkv"_s);
+        open.Media_Play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWait);
+        slow.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(slow.returned(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(liveShareScans(), 0, kWait);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(m_players[0]->requestLines(),
+                 QList<QByteArray>{
+                     "GET /cgi-bin/do?cmd=start_file_playback&media_url=smb://127.0.0.1/media/Films/b.mkv HTTP/1.1"});
+        QVERIFY(!QFile::exists(m_share->filePath(u"Big/QARN.pls"_s)));
+    }
+
+    // A share that stopped answering: the open fails once a look has not
+    // come back within its time-out, says so, and sends nothing, also when
+    // the look returns at last. Both roads.
+    void deadShareFailsAtTheLookTimeOut_data() {
+        QTest::addColumn<bool>("threaded");
+        QTest::newRow("window-less") << false;
+        QTest::newRow("threaded") << true;
+    }
+    void deadShareFailsAtTheLookTimeOut() {
+        QFETCH(bool, threaded);
+        addFiles({"Films/b.mkv"});
+        const ScopedMediaLimits limits({300, 4});
+        DeadShare* dead = installDeadShare();
+        dead->die();
+        Settings.s_ActivePlayer = entry(0);
+        Settings.s_Param1 = u"\\\\127.0.0.1\\media\\Films\\b.mkv"_s;
+        Settings.s_Param2 = u"PLAY"_s;
+        Settings.n_Thread = threaded ? 1 : 0;
+        LogCapture log;
+        TMediaOpen open;
+        QSignalSpy finished(&open, &TMediaOpen::scanFinished);
+        open.Media_Play();  // the window-less road returns: the look hangs for minutes
+        if (threaded) {
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWait);
+        } else {
+            QCOMPARE(open.lastResult().outcome, TOpenOutcome::NoAnswer);
+            QCOMPARE(openExitStatus(open.lastResult().outcome), 7);
+        }
+        QCOMPARE(log.startingWith(u"Media open: ["_s),
+                 QStringList{u"Media open: [\\\\127.0.0.1\\media\\Films\\b.mkv] is not opened: its share did not "
+                             u"answer within 300 ms; nothing is sent"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(dead->hanging(), 1, kWait);
+        dead->letGo();
+        QTRY_COMPARE_WITH_TIMEOUT(liveShareScans(), 0, kWait);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), threaded ? 1 : 0);
+        QCOMPARE(m_players[0]->requestLines(), QList<QByteArray>());
+    }
+
+    // Many opens to a dead share: the scan threads stay within their bound,
+    // every open ends and says why within the time-outs, and an open of a
+    // healthy share while the dead one holds every thread is refused, not
+    // dropped. Once the share answers again, opens work.
+    void deadShareLeavesBoundedWork() {
+        addFiles({"Films/b.mkv"});
+        const ScopedMediaLimits limits({200, 3});
+        DeadShare* dead = installDeadShare();
+        dead->die();
+        Settings.s_ActivePlayer = entry(0);
+        Settings.n_Thread = 1;
+        Settings.s_Param2 = u"PLAY"_s;
+        LogCapture log;
+        TMediaOpen open;
+        QSignalSpy finished(&open, &TMediaOpen::scanFinished);
+        const int kOpens = 60;
+        int mostScans = 0;
+        for (int k = 0; k < kOpens; ++k) {
+            Settings.s_Param1 = u"\\\\127.0.0.1\\media\\Films\\b.mkv"_s;
+            open.Media_Play();
+            mostScans = std::max(mostScans, liveShareScans());
+            QTest::qWait(k % 20 == 0 ? 300 : 1);  // now and then one runs into its time-out
+            mostScans = std::max(mostScans, liveShareScans());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), kOpens, kWait);
+        QVERIFY2(mostScans <= 3, qPrintable(QString::number(mostScans)));
+        QTRY_COMPARE_WITH_TIMEOUT(dead->hanging(), 3, kWait);
+        QCOMPARE(log.startingWith(u"Media open: ["_s).size(), kOpens);
+        QVERIFY(!log.startingWith(u"Media open: ["_s).filter(u"did not answer within 200 ms"_s).isEmpty());
+        // Every scan thread is stuck: a new open waits one time-out for one, then is refused.
+        Settings.s_Param1 = m_share->filePath(u"Films/b.mkv"_s);
+        open.Media_Play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), kOpens + 1, kWait);
+        QVERIFY(log.startingWith(u"Media open: ["_s).last().endsWith(
+            u"is not opened: earlier opens still wait for shares that do not answer; nothing is sent"_s));
+        dead->letGo();
+        QTRY_COMPARE_WITH_TIMEOUT(liveShareScans(), 0, kWait);
+        open.Media_Play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), kOpens + 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(m_players[0]->requestLines(),
+                 QList<QByteArray>{
+                     "GET /cgi-bin/do?cmd=start_file_playback&media_url=smb://127.0.0.1/media/Films/b.mkv HTTP/1.1"});
     }
 
     // Each emulator's state follows what was opened: its next status says so.
@@ -433,7 +655,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("statusPath");
         QTest::addColumn<QString>("reported");
         QTest::newRow("Dune HD") << 0 << u"/cgi-bin/do?cmd=status"_s << u"smb://127.0.0.1/media/Films/Big Film.mkv"_s;
-        QTest::newRow("Zidoo") << 1 << u"/ZidooVideoPlay/getPlayStatus"_s << u"127.0.0.1#media/Films/Big Film.mkv"_s;
+        QTest::newRow("Zidoo") << 1 << u"/ZidooVideoPlay/getPlayStatus"_s << u"127.0.0.1#MEDIA/FILMS/BIG FILM.MKV"_s;
         QTest::newRow("Zappiti") << 2 << u"/zpt?q=status"_s << u"title:Big Film.mkv"_s;
     }
     void emulatorReportsWhatWasOpened() {

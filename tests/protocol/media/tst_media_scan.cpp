@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <atomic>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,10 @@ private Q_SLOTS:
         QTest::newRow("hidden files listed, hidden folders not entered")
             << QByteArrayList{".hidden.mp3", ".trash/a.mp3", "ok/.b.mp3"}
             << QStringList{u".hidden.mp3"_s, u"ok/.b.mp3"_s};
+        QTest::newRow("the folders Windows keeps for itself are not entered")
+            << QByteArrayList{"$RECYCLE.BIN/S-1-5/a.mp3", "$Recycle.Bin/b.mp3", "System Volume Information/c.mkv",
+                              "Music/d.mp3"}
+            << QStringList{u"Music/d.mp3"_s};
         QTest::newRow("a folder whose name matches is listed too")
             << QByteArrayList{"Live.mp3/track.ogg"} << QStringList{u"Live.mp3"_s, u"Live.mp3/track.ogg"_s};
         QTest::newRow("names with blanks, signs and other scripts")
@@ -81,6 +86,32 @@ private Q_SLOTS:
             QVERIFY(media_tree::addFile(dir.path(), file));
         }
         QCOMPARE(relative(File_List(dir.path(), kMasks), dir.path()), listed);
+    }
+
+    // Where the mount shows the attributes Windows keeps (a CIFS mount, as
+    // an extended attribute), folders marked hidden or system are not
+    // entered; a plain or archived folder is.
+    void foldersWindowsMarksHiddenOrSystemAreNotEntered_data() {
+        QTest::addColumn<quint32>("attributes");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("directory") << quint32(0x10) << true;
+        QTest::newRow("directory, archive") << quint32(0x30) << true;
+        QTest::newRow("hidden") << quint32(0x12) << false;
+        QTest::newRow("system") << quint32(0x14) << false;
+        QTest::newRow("hidden and system") << quint32(0x16) << false;
+    }
+    void foldersWindowsMarksHiddenOrSystemAreNotEntered() {
+        QFETCH(quint32, attributes);
+        QFETCH(bool, entered);
+        QTemporaryDir dir;
+        QVERIFY(media_tree::addFile(dir.path(), "Marked/a.mp3"));
+        QVERIFY(media_tree::addFile(dir.path(), "b.mp3"));
+        const QByteArray marked = QFile::encodeName(dir.filePath(u"Marked"_s));
+        if (::setxattr(marked.constData(), "user.cifs.dosattrib", &attributes, sizeof attributes, 0) != 0) {
+            QSKIP("this file system keeps no user attributes");
+        }
+        const QStringList expected = entered ? QStringList{u"Marked/a.mp3"_s, u"b.mp3"_s} : QStringList{u"b.mp3"_s};
+        QCOMPARE(relative(File_List(dir.path(), kMasks), dir.path()), expected);
     }
 
     void nameThatIsNoUtf8KeepsItsBytes() {
