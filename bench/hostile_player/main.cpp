@@ -90,10 +90,12 @@ double pressToRequestMs(QWidget& window, const emulator::PlayerEmulator& player)
     return ms;
 }
 
+// The polls: a status read, or the interface state of a newer Dune HD.
 int statusRequestsSince(const emulator::PlayerEmulator& player, qint64 since) {
     const QList<emulator::RecordedRequest> requests = player.requests();
     return int(std::count_if(requests.begin(), requests.end(), [since](const emulator::RecordedRequest& r) {
-        return r.receivedNs >= since && r.requestLine.contains("cmd=status");
+        return r.receivedNs >= since &&
+               (r.requestLine.contains("cmd=status") || r.requestLine.contains("cmd=ui_state"));
     }));
 }
 
