@@ -483,7 +483,7 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
     }
 }
 
-void Drop_Other_Players(const QString& sAddress) {
+void dropRequestsToOtherPlayers(const QString& sAddress) {
     if (TRequestTransport* requests = TRequestTransport::instance()) {
         requests->dropOtherPlayers(u"http://"_s + sAddress);
     }

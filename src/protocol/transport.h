@@ -48,7 +48,7 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
 // any other player that have not left are dropped (a "Not sent: " log line
 // each), and those of them on the wire no longer touch
 // Main_Settings.s_Error_HTTP when they end.
-void Drop_Other_Players(const QString& sAddress);
+void dropRequestsToOtherPlayers(const QString& sAddress);
 
 // Requests of ThSend and Send_Get that have not ended yet, waiting ones included.
 int pendingRequestCount();

@@ -747,7 +747,7 @@ private Q_SLOTS:
                answers.ref());
         QCOMPARE(pendingRequestCount(), 3);
 
-        Drop_Other_Players(m_address);
+        dropRequestsToOtherPlayers(m_address);
         QCOMPARE(pendingRequestCount(), 1);  // the open on the wire
         QCOMPARE(log.startingWith(u"Not sent: "_s),
                  QStringList({u"Not sent: ["_s + oldHost + u"/cgi-bin/do?cmd=status] [another player was chosen]"_s,

@@ -147,7 +147,7 @@ void TF_Main_Control::buildParts() {
     connect(m_players, &PlayerList::activePlayerChanged, m_poll, &StatePoll::forgetAnswers);
     // What still waits for the previous player would reach it after the switch.
     connect(m_players, &PlayerList::activePlayerChanged, this,
-            []() { Drop_Other_Players(Host_From_Player(Settings.s_ActivePlayer)); });
+            []() { dropRequestsToOtherPlayers(Host_From_Player(Settings.s_ActivePlayer)); });
     // What the previous player said goes first; then the missing-player words, if any.
     connect(m_players, &PlayerList::activePlayerChanged, m_view, &StateView::Forget_Player);
     connect(m_players, &PlayerList::activePlayerChanged, m_view, &StateView::Show_Player_Missing);
