@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -70,10 +71,12 @@ QByteArray clientRequest(const QByteArray& method, const QByteArray& hostHeader,
 
 void prepareRequestSocket(QTcpSocket* socket, QObject* context, const QByteArray& request, qint64 readPiece,
                           const std::function<void()>& readable, const std::function<void()>& closed,
-                          const std::function<void(const QString&)>& failed) {
+                          const std::function<void(const QString&)>& failed, bool writeOnConnect) {
     socket->setProxy(QNetworkProxy::NoProxy);
     socket->setReadBufferSize(readPiece);
-    QObject::connect(socket, &QTcpSocket::connected, context, [socket, request]() { socket->write(request); });
+    if (writeOnConnect) {
+        QObject::connect(socket, &QTcpSocket::connected, context, [socket, request]() { socket->write(request); });
+    }
     QObject::connect(socket, &QTcpSocket::readyRead, context, readable);
     QObject::connect(socket, &QTcpSocket::disconnected, context, closed);
     QObject::connect(socket, &QTcpSocket::errorOccurred, context,
@@ -110,15 +113,67 @@ void THttpExchange::startBy(const QDeadlineTimer& deadline) {
     m_socket = new QTcpSocket(this);
     prepareRequestSocket(
         m_socket, this, m_request, kReadPiece, [this]() { readAnswer(); }, [this]() { peerClosed(); },
-        [this](const QString& failure) { finish(failure); });
+        [this](const QString& failure) { finish(failure); }, false);
+    connect(m_socket, &QTcpSocket::connected, this, &THttpExchange::writeRequest);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &THttpExchange::noteWritten);
     const qint64 remaining = m_deadline.remainingTime();
     if (remaining == 0) {
         expire();
     } else {
         m_deadlineTimer.start(int(std::min<qint64>(remaining, std::numeric_limits<int>::max())));
         m_socket->connectToHost(m_url.host(), quint16(m_url.port(80)));
+        // Handed over while connecting: the request then leaves in the same
+        // turn of the event loop that sees the connection stand.
+        writeRequest();
     }
     m_starting = false;
+}
+
+void THttpExchange::writeRequest() {
+    if (m_finished) {
+        return;
+    }
+    if (!m_requestQueued) {
+        m_requestQueued = true;
+        if (m_socket->write(m_request) != m_request.size()) {
+            finish(m_socket->errorString());
+            return;
+        }
+    }
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->flush();
+    }
+}
+
+void THttpExchange::noteWritten(qint64 bytes) {
+    m_written += bytes;
+    if (m_written >= m_request.size()) {
+        markSent();
+    }
+}
+
+void THttpExchange::markSent() {
+    if (m_sent) {
+        return;
+    }
+    m_sent = true;
+    m_sentPending = true;
+    if (m_starting) {
+        QMetaObject::invokeMethod(this, &THttpExchange::emitSent, Qt::QueuedConnection);
+    } else {
+        emitSent();
+    }
+}
+
+void THttpExchange::emitSent() {
+    if (std::exchange(m_sentPending, false)) {
+        Q_EMIT sent();
+    }
+}
+
+void THttpExchange::emitEnd() {
+    emitSent();
+    Q_EMIT finished();
 }
 
 void THttpExchange::readAnswer() {
@@ -165,10 +220,14 @@ void THttpExchange::finish(const QString& failure) {
     m_socket->abort();
     m_socket->deleteLater();
     m_socket = nullptr;
+    // Ended before all of it left: as far as the order goes, it is gone.
+    if (!m_sent) {
+        m_sent = true;
+        m_sentPending = true;
+    }
     if (m_starting) {
-        QMetaObject::invokeMethod(
-            this, [this]() { Q_EMIT finished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &THttpExchange::emitEnd, Qt::QueuedConnection);
     } else {
-        Q_EMIT finished();
+        emitEnd();
     }
 }

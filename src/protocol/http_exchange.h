@@ -35,19 +35,22 @@ QByteArray clientRequest(const QByteArray& method, const QByteArray& hostHeader,
 
 // Makes `socket` ready for one request whose connections live on `context`:
 // no proxy (players are on the local network), at most `readPiece` bytes held
-// at a time, `request` written once connected; `readable` when bytes have
-// come, `closed` when the peer has closed the connection, `failed` with the
-// reason of any other failure.
+// at a time, `request` written once connected (unless `writeOnConnect` is
+// false: the caller writes it); `readable` when bytes have come, `closed`
+// when the peer has closed the connection, `failed` with the reason of any
+// other failure.
 void prepareRequestSocket(QTcpSocket* socket, QObject* context, const QByteArray& request, qint64 readPiece,
                           const std::function<void()>& readable, const std::function<void()>& closed,
-                          const std::function<void(const QString&)>& failed);
+                          const std::function<void(const QString&)>& failed, bool writeOnConnect = true);
 
 // One HTTP/1.1 request and its answer on a connection of its own. It ends
 // by its deadline whatever the peer sends or withholds, and its answer is
 // bounded while it arrives (request_limits.h); an answer counts only with a
 // status from 200 to 299. Redirects are not followed, nothing is kept from
-// one exchange to the next. `finished` is emitted once, never from within
-// start().
+// one exchange to the next. The request is handed to the connection as it
+// is started and leaves the moment the connection stands. `sent` is emitted
+// once, when the whole request is on the wire or the exchange ended before
+// that; `finished` once, after it. Neither is emitted from within start().
 class THttpExchange final : public QObject {
     Q_OBJECT
 
@@ -63,11 +66,19 @@ public:
     // Valid once finished: empty on success, else what went wrong.
     const QString& failure() const { return m_failure; }
     const QByteArray& answer() const { return m_reader.body(); }
+    // The whole request has left (or the exchange has ended).
+    bool isSent() const { return m_sent; }
 
 Q_SIGNALS:
+    void sent();
     void finished();
 
 private:
+    void writeRequest();
+    void noteWritten(qint64 bytes);
+    void markSent();
+    void emitSent();
+    void emitEnd();
     void readAnswer();
     void peerClosed();
     void expire();
@@ -82,6 +93,10 @@ private:
     QTimer m_deadlineTimer;
     THttpAnswerReader m_reader;
     QString m_failure;
+    qint64 m_written = 0;
+    bool m_requestQueued = false;
+    bool m_sent = false;
+    bool m_sentPending = false;  // reached while starting; emitted from the event loop
     bool m_finished = false;
     bool m_starting = false;
 };

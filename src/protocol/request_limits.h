@@ -21,6 +21,13 @@ struct TRequestLimits {
     int probeTimeoutMs = 1500;    // discovery probes (routes 1 to 3)
     int pushTimeoutMs = 2000;     // the status push (route 10)
     int maxProbesInFlight = 128;  // routes 1 to 3, in a queue of their own
+    // Requests to one player on the wire at once, their answers still to
+    // come: a player holding one answer back (an open) holds back nothing
+    // else, and one that answers nothing gets no more than this.
+    int maxInFlightPerPlayer = 6;
+    // Requests waiting for their turn to one player; past it the oldest is
+    // dropped. Each also waits no longer than its own time-out.
+    int maxWaitingPerPlayer = 32;
     // The status line and header lines of an answer, interim "100 Continue"
     // answers included; a player's come to a few hundred bytes.
     qint64 maxAnswerHeadBytes = 64 * 1024;

@@ -22,9 +22,11 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +60,10 @@ public:
     // (the failure, empty on success, and the answer's body).
     std::optional<QDeadlineTimer> deadline;
     std::function<void(const QString&, const QByteArray&)> onEnded;
+    QTimer* waitTimer = nullptr;  // while it waits for its turn
+    bool started = false;
+    // Sent to the player that was active before a switch.
+    bool retired = false;
 
     bool isProbe() const { return nSend_Par >= rrDuneStatus && nSend_Par <= rrZappitiStatus; }
 
@@ -102,10 +108,13 @@ public:
     static void Log_Error(const QString& text) { Add_Log(Trim_Controls(text)); }
 };
 
-// Keeps the requests: those to one peer (commands, polls, pushes) one at a
-// time in the order given, each peer in a lane of its own so that no peer
-// waits for another; discovery probes in a queue of their own with a bound
-// on those in flight, so that a scan never holds back a key press.
+// Keeps the requests. Those to one peer (commands, polls, pushes) leave in
+// the order given: each starts once the one before it is on the wire, not
+// once it is answered, so that an answer held back holds back nothing else.
+// A peer has at most maxInFlightPerPlayer requests on the wire; the rest wait,
+// each no longer than its own time-out. Each peer has a lane of its own, so
+// no peer waits for another; discovery probes have a queue of their own with
+// a bound on those in flight, so that a scan never holds back a key press.
 class TRequestTransport final : public QObject {
 public:
     explicit TRequestTransport(QObject* parent) : QObject(parent) {}
@@ -132,38 +141,73 @@ public:
             startProbes();
             return;
         }
-        PeerLane& lane = m_peers[job->sHost];
+        const QString peer = job->sHost;
+        PeerLane& lane = m_peers[peer];
         if (job->supersede != TSupersede::Never) {
             const auto older = std::find_if(lane.waiting.begin(), lane.waiting.end(),
                                             [job](const TRequestJob* w) { return w->supersede == job->supersede; });
             if (older != lane.waiting.end()) {
-                delete *older;  // never sent, so nothing to hand over
+                TRequestJob* replaced = *older;
                 lane.waiting.erase(older);
+                if (replaced->onEnded) {
+                    replaced->onEnded(u"Replaced by a newer request"_s, {});
+                }
+                delete replaced;  // never sent, so nothing to hand over
             }
         }
         lane.waiting.push_back(job);
-        if (!lane.busy) {
-            startNext(job->sHost);
+        const qsizetype bound = std::max(1, requestLimits().maxWaitingPerPlayer);
+        std::vector<TRequestJob*> overflow;
+        while (qsizetype(lane.waiting.size()) > bound) {
+            overflow.push_back(lane.waiting.front());
+            lane.waiting.pop_front();
+        }
+        startNext(peer);
+        if (!job->started) {
+            armWait(job);
+        }
+        for (TRequestJob* dropped : overflow) {
+            fail(dropped, u"Not sent: more than "_s + QString::number(bound) + u" requests wait for this player"_s);
         }
     }
 
-    // A request of Send_Get whose deadline passed while it waited for its
-    // turn ends now, unsent. One on the wire ends by the same deadline.
-    void withdraw(TRequestJob* job) {
-        const auto lane = m_peers.find(job->sHost);
-        if (lane == m_peers.end()) {
-            return;
+    // After a switch of the active player: general requests to every other
+    // player that have not left are dropped, and those on the wire no longer
+    // speak for the player's error code.
+    void dropOtherPlayers(const QString& keptHost) {
+        for (TRequestJob* job : std::as_const(m_running)) {
+            if (job->nSend_Par == rrLoadMemo && job->sHost != keptHost) {
+                job->retired = true;
+            }
         }
-        const auto waiting = std::find(lane->waiting.begin(), lane->waiting.end(), job);
-        if (waiting == lane->waiting.end()) {
-            return;
+        std::vector<TRequestJob*> dropped;
+        for (auto lane = m_peers.begin(); lane != m_peers.end();) {
+            if (lane.key() != keptHost) {
+                auto& waiting = lane->waiting;
+                for (auto it = waiting.begin(); it != waiting.end();) {
+                    if ((*it)->nSend_Par == rrLoadMemo) {
+                        dropped.push_back(*it);
+                        it = waiting.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+            if (lane->waiting.empty() && lane->inFlight == 0) {
+                lane = m_peers.erase(lane);
+            } else {
+                ++lane;
+            }
         }
-        lane->waiting.erase(waiting);
-        if (lane->waiting.empty() && !lane->busy) {
-            m_peers.erase(lane);
+        for (TRequestJob* job : dropped) {
+            const QString reason = u"another player was chosen"_s;
+            if (job->onEnded) {
+                job->onEnded(u"Not sent: "_s + reason, {});
+            } else {
+                Add_Log(u"Not sent: ["_s + job->sUrl_All + u"] ["_s + reason + u']');
+            }
+            delete job;
         }
-        job->onEnded(noAnswerWithin(job->timeoutMs), {});
-        delete job;
     }
 
     int pending() const {
@@ -177,11 +221,59 @@ public:
 private:
     struct PeerLane {
         std::deque<TRequestJob*> waiting;
-        bool busy = false;  // one of its requests is on the wire
+        int inFlight = 0;                // started and not yet ended
+        TRequestJob* leaving = nullptr;  // started, not yet wholly on the wire
     };
 
     static QString noAnswerWithin(int timeoutMs) {
         return u"No complete answer within "_s + QString::number(timeoutMs) + u" ms"_s;
+    }
+
+    int timeoutOf(const TRequestJob* job) const {
+        return job->timeoutMs > 0 ? job->timeoutMs : timeoutForRoute(job->nSend_Par);
+    }
+
+    // A request that waits for its turn waits no longer than its own
+    // time-out from the call (Send_Get: its deadline): never sent late.
+    void armWait(TRequestJob* job) {
+        const QDeadlineTimer until = job->deadline ? *job->deadline : QDeadlineTimer(timeoutOf(job), Qt::PreciseTimer);
+        job->waitTimer = new QTimer(job);
+        job->waitTimer->setSingleShot(true);
+        job->waitTimer->setTimerType(Qt::PreciseTimer);
+        connect(job->waitTimer, &QTimer::timeout, this, [this, job]() { expireWaiting(job); });
+        job->waitTimer->start(int(std::min<qint64>(until.remainingTime(), std::numeric_limits<int>::max())));
+    }
+
+    void expireWaiting(TRequestJob* job) {
+        const auto lane = m_peers.find(job->sHost);
+        if (lane == m_peers.end()) {
+            return;
+        }
+        const auto waiting = std::find(lane->waiting.begin(), lane->waiting.end(), job);
+        if (waiting == lane->waiting.end()) {
+            return;
+        }
+        lane->waiting.erase(waiting);
+        if (lane->waiting.empty() && lane->inFlight == 0) {
+            m_peers.erase(lane);
+        }
+        if (job->onEnded) {
+            fail(job, noAnswerWithin(timeoutOf(job)));
+        } else {
+            fail(job, u"Not sent within "_s + QString::number(timeoutOf(job)) + u" ms: "_s +
+                          QString::number(requestLimits().maxInFlightPerPlayer) +
+                          u" requests to this player still unanswered"_s);
+        }
+    }
+
+    // A request that never went on the wire ends as a failed one.
+    void fail(TRequestJob* job, const QString& failure) {
+        if (job->onEnded) {
+            job->onEnded(failure, {});
+        } else {
+            handOver(job, failure);
+        }
+        job->deleteLater();  // its wait timer may be what called
     }
 
     void startNext(const QString& peer) {
@@ -189,14 +281,26 @@ private:
         if (lane == m_peers.end()) {
             return;
         }
-        if (lane->waiting.empty()) {
-            m_peers.erase(lane);
-            return;
+        if (!lane->waiting.empty() && lane->leaving == nullptr &&
+            lane->inFlight < std::max(1, requestLimits().maxInFlightPerPlayer)) {
+            TRequestJob* job = lane->waiting.front();
+            lane->waiting.pop_front();
+            ++lane->inFlight;
+            lane->leaving = job;
+            start(job);
         }
-        TRequestJob* job = lane->waiting.front();
-        lane->waiting.pop_front();
-        lane->busy = true;
-        start(job);
+        if (lane->waiting.empty() && lane->inFlight == 0) {
+            m_peers.erase(lane);
+        }
+    }
+
+    // The request before is on the wire: the next one may leave.
+    void sent(TRequestJob* job) {
+        const auto lane = m_peers.find(job->sHost);
+        if (lane != m_peers.end() && lane->leaving == job) {
+            lane->leaving = nullptr;
+            startNext(job->sHost);
+        }
     }
 
     void startProbes() {
@@ -210,6 +314,10 @@ private:
     }
 
     void start(TRequestJob* job) {
+        job->started = true;
+        if (job->waitTimer != nullptr) {
+            job->waitTimer->stop();
+        }
         m_running.insert(job);
         const bool synchronous = job->onEnded != nullptr;
         // The activity icon speaks of the player: the status push (route 10)
@@ -231,8 +339,10 @@ private:
         } else if (!synchronous) {
             Set_Line(224);
         }
-        job->exchange = new THttpExchange(job->url, job->n_ThMetod, body,
-                                          job->timeoutMs > 0 ? job->timeoutMs : timeoutForRoute(job->nSend_Par), job);
+        job->exchange = new THttpExchange(job->url, job->n_ThMetod, body, timeoutOf(job), job);
+        if (!job->isProbe()) {
+            connect(job->exchange, &THttpExchange::sent, this, [this, job]() { sent(job); });
+        }
         connect(job->exchange, &THttpExchange::finished, this, [this, job]() { complete(job); });
         if (job->deadline) {
             job->exchange->startBy(*job->deadline);
@@ -243,13 +353,16 @@ private:
 
     void complete(TRequestJob* job) {
         m_running.remove(job);
-        // The peer has answered or given up: its next request may go while
+        // The peer has answered or given up: a waiting request may go while
         // this answer is handled, which may itself send or wait.
         if (job->isProbe()) {
             --m_probesInFlight;
             startProbes();
-        } else {
-            m_peers[job->sHost].busy = false;
+        } else if (const auto lane = m_peers.find(job->sHost); lane != m_peers.end()) {
+            --lane->inFlight;
+            if (lane->leaving == job) {
+                lane->leaving = nullptr;
+            }
             startNext(job->sHost);
         }
         const QString failure = job->exchange != nullptr ? job->exchange->failure() : QString();
@@ -262,12 +375,14 @@ private:
     }
 
     // What ThSend's request leaves when it ends: the error code, the log
-    // line of a failure, the answer to its handler.
+    // line of a failure, the answer to its handler. A request to a player
+    // that is no longer the active one leaves the error code alone.
     static void handOver(TRequestJob* job, const QString& failure) {
+        const bool speaksForPlayer = job->nSend_Par != rrNone && !job->retired;
         bool deliver = true;
         if (job->n_ThMetod == rmPost) {
             if (!failure.isEmpty()) {
-                if (job->nSend_Par != rrNone) {
+                if (speaksForPlayer) {
                     Main_Settings.s_Error_HTTP = u"5008"_s;
                 }
                 TRequestJob::Log_Error(u"Error: [5008] ["_s + job->sUrl_All + u"] ["_s + failure + u']');
@@ -278,7 +393,7 @@ private:
                 Set_Line(228);
                 job->sTextMemo = answerText(job->exchange->answer());
             } else {
-                if (job->nSend_Par != rrNone) {
+                if (speaksForPlayer) {
                     Main_Settings.s_Error_HTTP = u"5010"_s;
                 }
                 if (job->nSend_Par == rrLoadMemo || job->nSend_Par == rrNone) {
@@ -351,7 +466,26 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
         if (nSend_Par == rrLoadMemo) {
             TRequestJob::Log_Error(u"Error: [5005] ["_s + sHost + sPath + sPayload + u"] ["_s +
                                    failureMessage(std::current_exception()) + u']');
+            // A request that cannot be sent is a failed one to the user: the
+            // icon blinks and the handler hears of it, after the caller returned.
+            Main_Settings.s_Error_HTTP = u"5005"_s;
+            if (TRequestTransport* requests = TRequestTransport::instance()) {
+                QMetaObject::invokeMethod(
+                    requests,
+                    [handler, sHost, sPath]() {
+                        if (const std::shared_ptr<IAnswerHandler> taker = handler.lock()) {
+                            taker->noAnswer(sHost, sPath);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
         }
+    }
+}
+
+void dropRequestsToOtherPlayers(const QString& sAddress) {
+    if (TRequestTransport* requests = TRequestTransport::instance()) {
+        requests->dropOtherPlayers(u"http://"_s + sAddress);
     }
 }
 
@@ -372,8 +506,8 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
         job->sUrl_All = sUrl_All;
         job->timeoutMs = timeoutMs > 0 ? timeoutMs : requestLimits().commandTimeoutMs;
         job->deadline = QDeadlineTimer(job->timeoutMs, Qt::PreciseTimer);
-        // The request waits its turn behind those given before to the same
-        // player; the deadline counts from here all the same.
+        // The request leaves once those given before to the same player are
+        // on the wire; its deadline counts from here all the same.
         QEventLoop loop;
         std::optional<std::pair<QString, QByteArray>> outcome;
         job->onEnded = [&loop, &outcome](const QString& failure, const QByteArray& answer) {
@@ -381,15 +515,6 @@ void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPay
             loop.quit();
         };
         QPointer<TRequestJob> waiting(job);
-        QTimer late;
-        late.setSingleShot(true);
-        late.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&late, &QTimer::timeout, &loop, [&requests, waiting]() {
-            if (!waiting.isNull()) {
-                requests.withdraw(waiting.data());
-            }
-        });
-        late.start(int(job->deadline->remainingTime()));
         requests.enqueue(job);
         if (!outcome) {
             loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -10,12 +10,16 @@
 // handler handed in with the request (answer_handler.h), by reply route, on
 // the main thread. Every request ends by its deadline whatever the peer
 // sends, and answers are bounded while they arrive (request_limits.h).
-// Requests to one peer go one at a time, in the order given, so that a
-// player gets its commands in that order; peers never wait for each other.
-// Failures never reach the caller: they are logged and leave "5008", "5010"
-// or "5011" in Main_Settings.s_Error_HTTP, which speaks of the player:
-// requests of route 10 (the status push) neither clear nor set it. Call from
-// the main thread only.
+// Requests to one peer leave in the order given, each once the one before
+// it is on the wire, without waiting for its answer: a player that holds
+// one answer back (an open) holds back no key, poll or Send_Get. A peer has
+// a bounded number of requests on the wire and waiting; a request that could
+// not leave within its time-out from the call is dropped, never sent late.
+// Peers never wait for each other. Failures never reach the caller: they are
+// logged and leave "5005", "5008", "5010" or "5011" in
+// Main_Settings.s_Error_HTTP, which speaks of the active player: requests of
+// route 10 (the status push) neither clear nor set it. Call from the main
+// thread only.
 
 // Requests that a newer one of the same kind to the same peer makes needless
 // while it still waits for its turn: absolute sets and reads. The newer one
@@ -23,7 +27,9 @@
 // every status push (route 10) the kind StatusPush.
 enum class TSupersede { Never, Volume, Seek, Status, VideoStatus, Model, InterfaceState, StatusPush };
 
-// Starts a request and returns before it is made. `nSend_Par` is the reply
+// Starts a request and returns before it is made. A general request (route 0)
+// whose address or path cannot go on the wire is logged as "Error: [5005]",
+// leaves "5005" and is handed to the handler's noAnswer. `nSend_Par` is the reply
 // route (TReplyRoute), `n_ThMetod` the method (0 GET, 10 POST of the
 // URL-encoded payload to address + path), `nLog` 1 logs the URL.
 // `timeoutMs` 0 takes the time-out of the route (request_limits.h).
@@ -37,6 +43,12 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
 // Meanwhile the window repaints but takes no input.
 void Send_Get(const QString& sAddress, const QString& sPath, const QString& sPayload,
               const AnswerHandlerRef& handler = {}, int timeoutMs = 0);
+
+// After a switch of the active player to `sAddress`: general requests to
+// any other player that have not left are dropped (a "Not sent: " log line
+// each), and those of them on the wire no longer touch
+// Main_Settings.s_Error_HTTP when they end.
+void dropRequestsToOtherPlayers(const QString& sAddress);
 
 // Requests of ThSend and Send_Get that have not ended yet, waiting ones included.
 int pendingRequestCount();

@@ -61,6 +61,14 @@ private Q_SLOTS:
                                     << false << complete << QByteArray("Wikipedia") << QString();
         QTest::newRow("chunk trailers") << chunked + "2\r\nab\r\n0\r\nX-T: 1\r\n\r\n"
                                         << false << complete << QByteArray("ab") << QString();
+        // Hex digits of either case, as servers write them.
+        QTest::newRow("upper-case chunk sizes") << chunked + "A\r\n0123456789\r\nF\r\nabcdefghijklmno\r\n0\r\n\r\n"
+                                                << false << complete << QByteArray("0123456789abcdefghijklmno")
+                                                << QString();
+        QTest::newRow("mixed-case chunk size") << chunked + "1B\r\n" + QByteArray(27, 'x') + "\r\n0\r\n\r\n" << false
+                                               << complete << QByteArray(27, 'x') << QString();
+        QTest::newRow("lower-case chunk size") << chunked + "1b\r\n" + QByteArray(27, 'x') + "\r\n0\r\n\r\n" << false
+                                               << complete << QByteArray(27, 'x') << QString();
         QTest::newRow("chunk incomplete") << chunked + "4\r\nWi" << false << needMore << QByteArray("Wi") << QString();
         QTest::newRow("no end chunk yet") << chunked + "4\r\nWiki\r\n"
                                           << false << needMore << QByteArray("Wiki") << QString();
@@ -107,6 +115,9 @@ private Q_SLOTS:
                                            << QByteArray(int(kMaxBody), 'b') << QString();
         QTest::newRow("body to the close, too long")
             << ok + "\r\n" + QByteArray(int(kMaxBody) + 1, 'b') << false << failed << QByteArray() << tooLarge;
+        // Announced exactly at the bound is taken; one over is refused.
+        QTest::newRow("announced at its bound") << ok + "Content-Length: 64\r\n\r\n" + QByteArray(int(kMaxBody), 'b')
+                                                << false << complete << QByteArray(int(kMaxBody), 'b') << QString();
         QTest::newRow("announced too long") << ok + "Content-Length: 65\r\n\r\n"
                                             << false << failed << QByteArray() << tooLarge;
         QTest::newRow("chunk announced too long") << chunked + "41\r\n" << false << failed << QByteArray() << tooLarge;

@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <chrono>
 
 using namespace Qt::StringLiterals;
 using emulator::CannedAnswer;
@@ -23,11 +22,6 @@ constexpr int kWait = 15000;  // generous: the tests also run under sanitizers, 
 // that never end their answers.
 constexpr qint64 kAnswerBound = 256 * 1024;
 
-qint64 steadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 QByteArray getLine(const QByteArray& target) { return "GET " + target + " HTTP/1.1"; }
 
 // A loopback port on which nothing listens.
@@ -36,6 +30,27 @@ quint16 closedPort() {
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
 }
+
+// The general answers and the requests that got none, by path, in order.
+class AnswerLog final : public IAnswerHandler {
+public:
+    AnswerLog() : m_self(this, [](IAnswerHandler*) {}) {}
+    AnswerHandlerRef ref() const { return m_self; }
+
+    void LoadMemo(const QString&, const QString& sUrl, const QString&) override { answered << sUrl; }
+    void noAnswer(const QString& sHost, const QString& sUrl) override { unanswered << sHost + sUrl; }
+    void DuneStatus(const QString&, const QString&) override {}
+    void ZidooStatus(const QString&, const QString&) override {}
+    void ZippitiStatus(const QString&, const QString&) override {}
+
+    QStringList answered;
+    QStringList unanswered;
+
+private:
+    std::shared_ptr<IAnswerHandler> m_self;
+};
+
+const QString kOpen = u"/cgi-bin/do?cmd=start_file_playback&media_url="_s;
 
 }  // namespace
 
@@ -350,45 +365,116 @@ private Q_SLOTS:
         QCOMPARE(handler.calls.first().handler, u"LoadMemo"_s);
     }
 
-    // Send_Get takes its turn behind the requests given before to the same
-    // player, and its deadline counts from its call: behind a request that
-    // never ends it fails in its own time, unsent.
-    void synchronousRequestWaitsItsTurn_data() {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QList<QByteArray>>("lines");
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<int>("timeoutMs");  // Send_Get's
-        QTest::newRow("slow player") << int(Fault::None) << QList<QByteArray>({getLine("/a"), getLine("/b")})
-                                     << QString() << 10 * kWait;
-        QTest::newRow("player never answers") << int(Fault::NoAnswer) << QList<QByteArray>({getLine("/a")})
-                                              << u"Error: [5011] [No complete answer within 300 ms]"_s << 300;
+    // A player holds its answer to an open until playback starts: a key, a
+    // poll and the text entry that follow go out at once and are answered
+    // while the open's answer is still held.
+    void heldOpenDelaysNothingElse_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("synchronous");
+        QTest::newRow("key") << u"/cgi-bin/do?cmd=ir_code&ir_code=B748BF00"_s << false;
+        QTest::newRow("poll") << u"/cgi-bin/do?cmd=status"_s << false;
+        QTest::newRow("text entry (Send_Get)") << u"/cgi-bin/do?cmd=get_text"_s << true;
     }
-    void synchronousRequestWaitsItsTurn() {
-        QFETCH(int, kind);
-        QFETCH(QList<QByteArray>, lines);
-        QFETCH(QString, failure);
-        QFETCH(int, timeoutMs);
+    void heldOpenDelaysNothingElse() {
+        QFETCH(QString, path);
+        QFETCH(bool, synchronous);
+        TRequestLimits limits;
+        limits.commandTimeoutMs = kWait;
+        limits.openTimeoutMs = 10 * kWait;
+        ScopedLimits bounded(limits);
+        Fault fault;
+        fault.holdOpenMs = 10 * kWait;  // beyond every wait here
+        m_player->setFault(fault);
+        AnswerLog answers;
+        ThSend(m_address, kOpen, u"smb://nas/film.mkv"_s, rrLoadMemo, rmGet, 1, answers.ref(), limits.openTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 1, kWait);
+        if (synchronous) {
+            Send_Get(m_address, path, {}, answers.ref());
+        } else {
+            ThSend(m_address, path, {}, rrLoadMemo, rmGet, 1, answers.ref());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answers.answered, QStringList{path}, kWait);
+        QCOMPARE(m_player->requests().value(1).earlierUnanswered, 1);  // the open, still held
+        QVERIFY(answers.unanswered.isEmpty());
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        m_player.reset();  // the held open fails now
+        waitIdle();
+    }
+
+    // A player that answers nothing gets at most maxInFlightPerPlayer
+    // requests at once; the next leaves when one of them ends, in order.
+    void requestsInFlightPerPlayerAreBounded() {
         TRequestLimits limits;
         limits.commandTimeoutMs = 10 * kWait;
-        ScopedLimits longTimeouts(limits);
+        limits.maxInFlightPerPlayer = 2;
+        ScopedLimits bounded(limits);
         Fault fault;
-        fault.kind = Fault::Kind(kind);
-        fault.delayMs = 50;
+        fault.holdOpenMs = 300;
         m_player->setFault(fault);
-        m_player->setCannedAnswer(CannedAnswer{});
-        RecordingHandler handler;
-        LogCapture log;
-        ThSend(m_address, u"/a"_s, {}, rrLoadMemo, rmGet, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 1, kWait);  // on the wire, not yet answered
-        Send_Get(m_address, u"/b"_s, {}, handler.ref(), timeoutMs);
-        QCOMPARE(m_player->requestLines(), lines);
-        QCOMPARE(log.startingWith(u"Error: [5011]"_s), failure.isEmpty() ? QStringList() : QStringList{failure});
-        QCOMPARE(handler.calls.size(), failure.isEmpty() ? 1 : 0);
-        for (const emulator::RecordedRequest& request : m_player->requests()) {
-            QCOMPARE(request.earlierUnanswered, 0);
+        QList<QByteArray> given;
+        for (int i = 0; i < 5; ++i) {
+            const QString path = kOpen + QString::number(i);
+            ThSend(m_address, path, {}, rrLoadMemo, rmGet, 0);
+            given << getLine(path.toLatin1());
         }
-        m_player.reset();  // the request that never ends fails now
         waitIdle();
+        QCOMPARE(m_player->requestLines(), given);
+        int most = 0;
+        for (const emulator::RecordedRequest& request : m_player->requests()) {
+            most = std::max(most, request.earlierUnanswered + 1);
+        }
+        QCOMPARE(most, limits.maxInFlightPerPlayer);
+    }
+
+    // Behind requests that get no answer, a request that cannot leave within
+    // its own time-out from the call is dropped as a failed one, never sent
+    // late; and no more than maxWaitingPerPlayer wait.
+    void waitingRequestsAreBounded_data() {
+        QTest::addColumn<int>("holdMs");         // how long the first request's answer is held
+        QTest::addColumn<int>("waitTimeoutMs");  // of the requests that wait behind it
+        QTest::addColumn<int>("maxWaiting");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        const QByteArray held = getLine(kOpen.toLatin1() + "held");
+        const QString tooLate = u"Not sent within 300 ms"_s;
+        QTest::newRow("not sent in time") << 10 * kWait << 300 << 32 << QStringList{tooLate, tooLate, tooLate}
+                                          << QList<QByteArray>{held};
+        const QString tooMany = u"Not sent: more than 1 requests wait"_s;
+        QTest::newRow("too many waiting") << 500 << 10 * kWait << 1 << QStringList{tooMany, tooMany}
+                                          << QList<QByteArray>{held, getLine("/n2")};
+    }
+    void waitingRequestsAreBounded() {
+        QFETCH(int, holdMs);
+        QFETCH(int, waitTimeoutMs);
+        QFETCH(int, maxWaiting);
+        QFETCH(QStringList, reasons);
+        QFETCH(QList<QByteArray>, lines);
+        TRequestLimits limits;
+        limits.maxInFlightPerPlayer = 1;
+        limits.maxWaitingPerPlayer = maxWaiting;
+        ScopedLimits bounded(limits);
+        Fault fault;
+        fault.holdOpenMs = holdMs;
+        m_player->setFault(fault);
+        AnswerLog answers;
+        LogCapture log;
+        ThSend(m_address, kOpen + u"held"_s, {}, rrLoadMemo, rmGet, 0, answers.ref(), 10 * kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 1, kWait);
+        for (int i = 0; i < 3; ++i) {
+            ThSend(m_address, u"/n"_s + QString::number(i), {}, rrLoadMemo, rmGet, 0, answers.ref(), waitTimeoutMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered.size(), reasons.size(), kWait);
+        QCOMPARE(Main_Settings.s_Error_HTTP, u"5010"_s);
+        const QStringList errors = log.startingWith(u"Error: [5010]"_s);
+        QCOMPARE(errors.size(), reasons.size());
+        for (int i = 0; i < errors.size(); ++i) {
+            const QString prefix = u"Error: [5010] [http://"_s + m_address + u"/n"_s + QString::number(i) + u"] ["_s;
+            QVERIFY2(errors[i].startsWith(prefix + reasons[i]), qPrintable(errors[i]));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_player->requestLines(), lines, kWait);
+        m_player.reset();  // a held request fails now
+        waitIdle();
+        QCOMPARE(answers.unanswered.size() + answers.answered.size(), 4);
     }
 
     // An answer whose handler has gone by the time it arrives is dropped.
@@ -496,6 +582,7 @@ private Q_SLOTS:
         QTest::newRow("port out of range") << u"127.0.0.1:99999"_s << u"/a"_s;
         QTest::newRow("path in the address") << u"127.0.0.1/x"_s << u"/a"_s;
         QTest::newRow("user in the address") << u"me@127.0.0.1"_s << u"/a"_s;
+        QTest::newRow("blank in the address") << u"127.0.0.1: 18080"_s << u"/a"_s;
         QTest::newRow("empty segment") << QString() << u"//seekTo?positon=5"_s;
         QTest::newRow("dot segment") << QString() << u"/a/../b"_s;
     }
@@ -506,44 +593,24 @@ private Q_SLOTS:
             address = m_address;
         }
         LogCapture log;
-        ThSend(address, path, u"p"_s, rrLoadMemo, rmGet, 0);
-        ThSend(address, path, u"p"_s, rrDuneStatus, rmGet, 0);
+        AnswerLog answers;
+        ThSend(address, path, u"p"_s, rrLoadMemo, rmGet, 0, answers.ref());
+        ThSend(address, path, u"p"_s, rrDuneStatus, rmGet, 0, answers.ref());
         QCOMPARE(pendingRequestCount(), 0);
-        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        // A failed request to the user: the icon's code, and the handler
+        // hears of it once the caller has returned.
+        QCOMPARE(Main_Settings.s_Error_HTTP, u"5005"_s);
+        QVERIFY(answers.unanswered.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.unanswered, QStringList{u"http://"_s + address + path}, kWait);
         QCOMPARE(log.lines.size(), 1);
         QVERIFY2(log.lines.first().startsWith(u"Error: [5005] [http://"_s + address + path + u"p] ["_s),
                  qPrintable(log.lines.first()));
-        Send_Get(address, path, u"p"_s);
+        Send_Get(address, path, u"p"_s, answers.ref());
         QCOMPARE(Main_Settings.s_Error_HTTP, u"5011"_s);
+        QCOMPARE(answers.unanswered.size(), 2);
         QTest::qWait(50);
         QCOMPARE(m_player->requestCount(), 0);
-    }
-
-    // Requests to one player go one at a time. Against a player that never
-    // answers only a time-out makes room, so the second request cannot reach
-    // the player before one time-out from the start, nor the third before two.
-    void aPlayerHasOneRequestAtATime() {
-        TRequestLimits limits;
-        limits.commandTimeoutMs = 200;
-        ScopedLimits bounded(limits);
-        Fault fault;
-        fault.kind = Fault::NoAnswer;
-        m_player->setFault(fault);
-        const qint64 startNs = steadyNow();
-        for (int i = 0; i < 3; ++i) {
-            ThSend(m_address, u"/n"_s + QString::number(i), {}, rrLoadMemo, rmGet, 0);
-        }
-        QCOMPARE(pendingRequestCount(), 3);
-        waitIdle();
-        const QList<emulator::RecordedRequest> requests = m_player->requests();
-        QCOMPARE(requests.size(), 3);
-        // Qt's coarse timers may fire up to 5 % early.
-        const qint64 roundNs = qint64(limits.commandTimeoutMs) * 950'000;
-        QVERIFY2(requests[1].receivedNs - startNs >= roundNs,
-                 qPrintable(QString::number(requests[1].receivedNs - startNs)));
-        QVERIFY2(requests[2].receivedNs - startNs >= 2 * roundNs,
-                 qPrintable(QString::number(requests[2].receivedNs - startNs)));
-        QCOMPARE(m_player->requestLines(), QList<QByteArray>({getLine("/n0"), getLine("/n1"), getLine("/n2")}));
+        QVERIFY(answers.answered.isEmpty());
     }
 
     // Requests to one slow player: each time-out counts from the request's
@@ -564,11 +631,17 @@ private Q_SLOTS:
         QVERIFY2(log.startingWith(u"Error"_s).isEmpty(), qPrintable(log.lines.join(u'\n')));
     }
 
-    // Commands to one player arrive in the order they were given, each after
-    // the player has answered the one before.
+    // Commands to one player arrive in the order they were given, also while
+    // the answers to those before are still to come.
+    void commandsToOnePlayerArriveInOrder_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("answers at once") << 0;
+        QTest::newRow("answers late") << 20;
+    }
     void commandsToOnePlayerArriveInOrder() {
+        QFETCH(int, delayMs);
         Fault fault;
-        fault.delayMs = 20;
+        fault.delayMs = delayMs;
         m_player->setFault(fault);
         QList<QByteArray> given;
         for (int i = 0; i < 8; ++i) {
@@ -577,8 +650,37 @@ private Q_SLOTS:
         }
         waitIdle();
         QCOMPARE(m_player->requestLines(), given);
-        for (const emulator::RecordedRequest& request : m_player->requests()) {
-            QCOMPARE(request.earlierUnanswered, 0);
+    }
+
+    // A burst of volume sets: the first goes at once, a newer one replaces
+    // one still waiting, and those that go never arrive swapped; the last
+    // one given always arrives last.
+    void volumeSetsArriveInOrder() {
+        TRequestLimits limits;
+        limits.maxInFlightPerPlayer = 2;
+        ScopedLimits bounded(limits);
+        Fault fault;
+        fault.delayMs = 5;
+        m_player->setFault(fault);
+        for (int round = 0; round < 20; ++round) {
+            m_player->clearRequests();
+            for (int volume = 1; volume <= 30; ++volume) {
+                ThSend(m_address, u"/cgi-bin/do?cmd=set_playback_state&volume="_s, QString::number(volume), rrLoadMemo,
+                       rmGet, 0, {}, 0, TSupersede::Volume);
+                if (volume % 7 == 0) {
+                    QTest::qWait(1);
+                }
+            }
+            waitIdle();
+            int last = 0;
+            for (const QByteArray& line : m_player->requestLines()) {
+                const int volume = line.split('=').last().split(' ').first().toInt();
+                QVERIFY2(volume > last, line.constData());
+                last = volume;
+            }
+            QCOMPARE(last, 30);
+            QCOMPARE(m_player->requests().first().requestLine,
+                     getLine("/cgi-bin/do?cmd=set_playback_state&volume=1"));
         }
     }
 
@@ -618,6 +720,48 @@ private Q_SLOTS:
         bad.reset();                          // its requests now fail at once
         waitIdle();
         QCOMPARE(handler.calls.size(), 1);
+    }
+
+    // After a switch of the active player, what still waits for the player
+    // before is dropped and never reaches it; what it has on the wire may
+    // still end, but no longer speaks for the error code. The new player's
+    // requests are untouched.
+    void switchDropsWhatTheOldPlayerHadWaiting() {
+        TRequestLimits limits;
+        limits.commandTimeoutMs = 10 * kWait;
+        limits.maxInFlightPerPlayer = 1;
+        ScopedLimits bounded(limits);
+        auto old = std::make_unique<PlayerEmulator>(emulator::Family::Dune);
+        QVERIFY(old->listen());
+        Fault fault;
+        fault.holdOpenMs = 10 * kWait;
+        old->setFault(fault);
+        AnswerLog answers;
+        LogCapture log;
+        const QString oldHost = u"http://"_s + old->hostAndPort();
+        ThSend(old->hostAndPort(), kOpen + u"a"_s, {}, rrLoadMemo, rmGet, 1, answers.ref());
+        QTRY_COMPARE_WITH_TIMEOUT(old->requestCount(), 1, kWait);
+        ThSend(old->hostAndPort(), u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 1, answers.ref(), 0,
+               TSupersede::Status);
+        ThSend(old->hostAndPort(), u"/cgi-bin/do?cmd=ir_code&ir_code=B748BF00"_s, {}, rrLoadMemo, rmGet, 1,
+               answers.ref());
+        QCOMPARE(pendingRequestCount(), 3);
+
+        dropRequestsToOtherPlayers(m_address);
+        QCOMPARE(pendingRequestCount(), 1);  // the open on the wire
+        QCOMPARE(log.startingWith(u"Not sent: "_s),
+                 QStringList({u"Not sent: ["_s + oldHost + u"/cgi-bin/do?cmd=status] [another player was chosen]"_s,
+                              u"Not sent: ["_s + oldHost +
+                                  u"/cgi-bin/do?cmd=ir_code&ir_code=B748BF00] [another player was chosen]"_s}));
+        ThSend(m_address, u"/cgi-bin/do?cmd=status"_s, {}, rrLoadMemo, rmGet, 1, answers.ref());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.answered, QStringList{u"/cgi-bin/do?cmd=status"_s}, kWait);
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+
+        old.reset();  // the open fails: logged, but the new player's icon stays
+        waitIdle();
+        QCOMPARE(log.startingWith(u"Error: [5010] ["_s + oldHost).size(), 1);
+        QCOMPARE(Main_Settings.s_Error_HTTP, QString());
+        QCOMPARE(m_player->requestCount(), 1);
     }
 
     // A discovery scan does not hold back a key press.

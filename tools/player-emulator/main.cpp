@@ -41,6 +41,7 @@ bool parseListen(const QString& text, QHostAddress* address, quint16* port) {
 emulator::Fault faultFrom(const QCommandLineParser& options) {
     emulator::Fault fault;
     fault.delayMs = options.value(u"delay"_s).toInt();
+    fault.holdOpenMs = options.value(u"hold-open"_s).toInt();
     fault.streamPauseMs = options.value(u"stream-pause"_s).toInt();
     if (options.isSet(u"error"_s)) {
         fault.kind = emulator::Fault::HttpError;
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
         {u"protocol"_s, u"Dune HD protocol version (above 4: ui_state)."_s, u"n"_s},
         {u"buffering"_s, u"Milliseconds a started playback buffers (default 1000)."_s, u"ms"_s, u"1000"_s},
         {u"delay"_s, u"Wait this long before every answer."_s, u"ms"_s, u"0"_s},
+        {u"hold-open"_s, u"Answer an open (start_*, launch_media_url, openFile) only this much later."_s, u"ms"_s,
+         u"0"_s},
         {u"error"_s, u"Answer every request with this HTTP status."_s, u"status"_s},
         {u"close-at-once"_s, u"Close every connection without an answer."_s},
         {u"close-mid-answer"_s, u"Close every connection halfway through its answer."_s},

@@ -25,6 +25,12 @@ qint64 steadyNs() {
         .count();
 }
 
+// The requests that open media: a player answers them once playback starts.
+bool isOpenRequest(const QByteArray& target) {
+    return target.contains("cmd=start_") || target.contains("cmd=launch_media_url") ||
+           target.startsWith("/ZidooFileControl/openFile");
+}
+
 }  // namespace
 
 // The parse state of one connection, held by its socket's read handler.
@@ -300,8 +306,9 @@ void PlayerEmulator::respond(QTcpSocket* socket, const std::shared_ptr<Connectio
         noteAnswered(*connection);
         socket->disconnectFromHost();
     };
-    if (fault.delayMs > 0) {
-        QTimer::singleShot(fault.delayMs, socket, act);
+    const int delayMs = fault.delayMs + (isOpenRequest(request.target) ? fault.holdOpenMs : 0);
+    if (delayMs > 0) {
+        QTimer::singleShot(delayMs, socket, act);
     } else {
         act();
     }

@@ -42,6 +42,10 @@ struct Fault {
     int status = 500;
     qint64 garbageBytes = 10 * 1024 * 1024;
     int delayMs = 0;  // wait this long before answering (or misbehaving)
+    // Answer an open (Dune HD start_*_playback and launch_media_url, Zidoo
+    // openFile) only this much later, as a player does that answers once
+    // playback has started; every other request as usual.
+    int holdOpenMs = 0;
     // Endless answers: 0 sends as fast as the connection takes it, else one
     // piece (a header line, a chunk, an interim answer) every so many ms.
     int streamPauseMs = 0;

@@ -20,6 +20,7 @@
 #include "pad_commands.h"
 #include "pad_glyph_installer.h"
 #include "page_control.h"
+#include "player_entry.h"
 #include "player_list.h"
 #include "press_burst.h"
 #include "settings.h"
@@ -32,6 +33,7 @@
 #include "switch_button.h"
 #include "tag.h"
 #include "theme.h"
+#include "transport.h"
 #include "ui_font.h"
 #include "volume_control.h"
 #include "win_restorer.h"
@@ -143,6 +145,9 @@ void TF_Main_Control::buildParts() {
     m_players = new PlayerList(
         m_settings->scCB_Player, m_pad, m_commands, &m_placement, [this]() { Set_Caption(); }, this);
     connect(m_players, &PlayerList::activePlayerChanged, m_poll, &StatePoll::forgetAnswers);
+    // What still waits for the previous player would reach it after the switch.
+    connect(m_players, &PlayerList::activePlayerChanged, this,
+            []() { dropRequestsToOtherPlayers(Host_From_Player(Settings.s_ActivePlayer)); });
     // What the previous player said goes first; then the missing-player words, if any.
     connect(m_players, &PlayerList::activePlayerChanged, m_view, &StateView::Forget_Player);
     connect(m_players, &PlayerList::activePlayerChanged, m_view, &StateView::Show_Player_Missing);
