@@ -26,7 +26,7 @@ struct T_Main_Settings {
     QString s_Player_State;
     QString s_Title;
     QString s_File_Url;
-    QString s_Error_HTTP;  // "", "5008", "5010" or "5011"
+    QString s_Error_HTTP;  // "", "5005", "5008", "5010" or "5011"
     QString s_Firmware;
     QString s_Product_Id;
     QString s_isPlay;
