@@ -95,14 +95,13 @@ bool needsQuotes(const QString& value) {
 
 }  // namespace
 
-void IniDocument::load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setText({});
-        return;
-    }
-    const QByteArray bytes = file.readAll();
+platform::TFileRead IniDocument::load(const QString& path) {
+    QByteArray bytes;
+    const platform::TFileRead outcome = platform::readRegularFile(path, &bytes);
     setText({});
+    if (outcome != platform::TFileRead::Read) {
+        return outcome;
+    }
     Encoding encoding = Encoding::Utf8;
     qsizetype bomSize = 0;
     if (bytes.startsWith("\xFF\xFE")) {
@@ -158,6 +157,7 @@ void IniDocument::load(const QString& path) {
         start = end + (ended ? unit : 0);
     }
     m_eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    return outcome;
 }
 
 void IniDocument::setText(const QString& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "regular_file.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,9 @@ public:
     IniDocument() = default;
     explicit IniDocument(const QString& path) { load(path); }
 
-    // Reads the file; a missing or unreadable file gives an empty document.
+    // Reads the file and says how that went; a missing or unreadable file,
+    // and anything that is not a regular file (which is not waited on), gives
+    // an empty document.
     // UTF-16 with a byte-order mark is understood; otherwise the file is
     // UTF-8, and a byte that is not part of valid UTF-8 is kept as it is
     // (stray_bytes.h): it changes neither how the other lines read nor the
@@ -22,7 +26,7 @@ public:
     // the same byte. A line that is not changed is written back in exactly
     // the bytes it was read from, its own line end included (or none, for a
     // last line without one), in either encoding.
-    void load(const QString& path);
+    platform::TFileRead load(const QString& path);
     // Replaces the document with `text`.
     void setText(const QString& text);
 
@@ -42,8 +46,9 @@ public:
     QByteArray toBytes() const;
     // Writes the document to `path` in one step: the new text goes to a
     // temporary file beside it that replaces the old file only when complete
-    // and on the disk; the file keeps its permissions. A file without any
-    // write permission is not written, whoever runs. Throws
+    // and on the disk; the file keeps its permissions. A chain of links is
+    // followed to the file it ends at. A file without any write permission is
+    // not written, whoever runs, nor is anything but a regular file. Throws
     // EIniWriteError("Unable to write to " + path) on failure; the old file
     // is then unchanged.
     void save(const QString& path) const;

@@ -1,11 +1,16 @@
 #include "win_restorer.h"
 
+#include "durable_file.h"
 #include "errors.h"
 #include "helpers.h"
 #include "ini_document.h"
 #include "ini_location.h"
 #include "key_value.h"
+#include "log_router.h"
+#include "placement_limits.h"
 #include "system_info.h"
+
+#include <QFileInfo>
 
 #include <array>
 
@@ -105,20 +110,62 @@ int treeInteger(const QString& item, const QString& tag) {
 
 }  // namespace
 
-TWinRestorer::TWinRestorer(const QString& iniFile, STWhatSave defaultWhatSave) : mIniFile(iniFile) {
+TWinRestorer::TWinRestorer(const QString& iniFile, STWhatSave defaultWhatSave)
+    : TWinRestorer(platform::TIniLocation{iniFile, iniFile, iniFile}, defaultWhatSave) {}
+
+TWinRestorer::TWinRestorer(const platform::TIniLocation& location, STWhatSave defaultWhatSave)
+    : mIniFile(location.readPath), mSaveFile(location.savePath), mUsualFile(location.usualPath) {
     if (defaultWhatSave.testFlag(TWhatSave::sdefault)) {
         throw EWinRestorer(QStringLiteral("[size, location, state]"));
     }
     mDefaultWhat = defaultWhatSave;
+    if (mIniFile != mUsualFile || mSaveFile != mUsualFile) {
+        const QString why = u" ("_s + QFileInfo(mUsualFile).absolutePath() + u" cannot be written)"_s;
+        addNote(mIniFile == mSaveFile
+                    ? QString(u"Settings: "_s + mSaveFile + why)
+                    : QString(u"Settings: read from "_s + mIniFile + u", saved to "_s + mSaveFile + why));
+    }
 }
 
 std::unique_ptr<TWinRestorer> TWinRestorer::Create(bool localDir, STWhatSave defaultWhatSave) {
-    const QString path = localDir ? platform::iniFilePath(platform::systemInfo().executablePath()) : QString();
-    return std::make_unique<TWinRestorer>(path, defaultWhatSave);
+    if (!localDir) {
+        return std::make_unique<TWinRestorer>(QString(), defaultWhatSave);
+    }
+    const platform::TIniLocation location = platform::iniLocation(platform::systemInfo().executablePath());
+    auto store = std::make_unique<TWinRestorer>(location, defaultWhatSave);
+    // A save killed half-way leaves its temporary file; the next start clears
+    // them away, but never one that a save still running is writing.
+    if (const int removed = platform::removeStaleReplacements(location.savePath); removed > 0) {
+        store->addNote(u"Settings: removed "_s + QString::number(removed) +
+                       u" temporary files of unfinished saves of "_s + location.savePath);
+    }
+    return store;
+}
+
+void TWinRestorer::addNote(const QString& note) const {
+    if (!mNotes.contains(note)) {
+        mNotes << note;
+    }
+}
+
+void TWinRestorer::saveDocument(const IniDocument& document) const {
+    document.save(mSaveFile);
+    mIniFile = mSaveFile;
+    if (mSaveFile != mUsualFile) {
+        Add_Log(u"Settings: saved to "_s + mSaveFile);
+    }
 }
 
 TSettings TWinRestorer::Restore(IPlacedWindow*, STWhatSave) const {
-    const IniDocument ini(mIniFile);
+    IniDocument ini;
+    if (ini.load(mIniFile) == platform::TFileRead::NotRegular) {
+        // Waiting on a pipe would hang the start; a device is no settings file.
+        const QString note =
+            u"Settings: "_s + mIniFile + u" is not a regular file: left alone, the defaults are in force"_s;
+        addNote(note);
+        Add_Log(note);
+        qWarning("qarn: %s", qPrintable(note));
+    }
     TSettings result;
     // Read order: the scan range first, then the written keys.
     result.s_IP_scan_begin = ini.value(kPlayers, u"IP_scan_begin"_s);
@@ -145,7 +192,7 @@ void TWinRestorer::Save(IPlacedWindow*, STWhatSave, const TSettings& r_Settings)
             ini.setValue(kSettings, kCountPress, QString::number(r_Settings.n_Cnt_Press));
         }
     }
-    ini.save(mIniFile);
+    saveDocument(ini);
 }
 
 void TWinRestorer::addWindow(IPlacedWindow* window) {
@@ -172,7 +219,8 @@ void TWinRestorer::Restore_Section(IniDocument* ini, IPlacedWindow& form) const 
     const int height = readInteger(*ini, section, u"Height"_s, current.height());
     const int top = readInteger(*ini, section, u"Top"_s, current.top());
     const int left = readInteger(*ini, section, u"Left"_s, current.left());
-    form.setBounds(QRect(left, top, width, height));
+    // Any integer may stand in the file; the rectangle's edges must not overflow.
+    form.setBounds(Bounded_Placement(left, top, width, height));
 }
 
 void TWinRestorer::Save_Section(IniDocument* ini, IPlacedWindow& form) const {
@@ -192,7 +240,7 @@ void TWinRestorer::Save_Section(IniDocument* ini, IPlacedWindow& form) const {
     target.setValue(section, u"Left"_s, QString::number(bounds.left()));
     target.setValue(section, u"WindowState"_s, QString::number(form.placementState()));
     if (ini == nullptr) {
-        own.save(mIniFile);
+        saveDocument(own);
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ini_location.h"
 #include "settings.h"
 
 #include <QFlags>
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class IniDocument;
@@ -53,12 +55,23 @@ public:
 // Every operation opens the file, does its work and lets it go again.
 class TWinRestorer {
 public:
+    // Reads and saves `iniFile`.
     TWinRestorer(const QString& iniFile, STWhatSave defaultWhatSave);
+    // Reads the location's file until the first save, then what it saved.
+    TWinRestorer(const platform::TIniLocation& location, STWhatSave defaultWhatSave);
     // The store of the running program: the file beside its executable, or in
-    // the user's configuration folder when that folder is not writable.
+    // the user's configuration folder when a save cannot go beside it. Removes
+    // what saves cut short there left behind.
     static std::unique_ptr<TWinRestorer> Create(bool localDir, STWhatSave defaultWhatSave);
 
+    // The file that is read.
     const QString& IniFileName() const { return mIniFile; }
+    // The file that saves go to.
+    const QString& saveFileName() const { return mSaveFile; }
+    // Lines for the log about the settings file, when it is not the usual
+    // one beside the executable, when it was refused, or when leftovers of
+    // saves were removed; empty otherwise.
+    const QStringList& notes() const { return mNotes; }
 
     // A complete settings record: the file's values or their defaults, every
     // run-time field zero or empty. Reading never fails.
@@ -79,7 +92,15 @@ public:
     void Restore_Tree(IniDocument* ini, const QString& section, ITreeBuilder& tree) const;
 
 private:
-    QString mIniFile;
+    // Writes `document` to the save file, which from then on is also the
+    // file read; a save away from the usual place says where in the log.
+    void saveDocument(const IniDocument& document) const;
+    void addNote(const QString& note) const;
+
+    mutable QString mIniFile;
+    QString mSaveFile;
+    QString mUsualFile;
+    mutable QStringList mNotes;
     STWhatSave mDefaultWhat;
     QList<IPlacedWindow*> mWindows;
 };

@@ -8,9 +8,6 @@
 #include "x_server.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -22,84 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const STWhatSave kWhat = TWhatSave::size | TWhatSave::location | TWhatSave::state;
-const QByteArray kWmReady = "qarn-window-manager-ready";
-
-// An X server and a window manager of our own for the life of the test.
-class XSession {
-public:
-    bool start() {
-        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-        const QString wm = QStandardPaths::findExecutable(u"openbox"_s);
-        if (xvfb.isEmpty() || wm.isEmpty() || QStandardPaths::findExecutable(u"xprop"_s).isEmpty()) {
-            m_missing = u"Xvfb, openbox or xprop is not installed"_s;
-            return false;
-        }
-        m_display = startXvfb(m_server, xvfb);
-        if (m_display.isEmpty()) {
-            m_failure = u"Xvfb did not start: "_s + QString::fromLocal8Bit(m_server.readAllStandardError());
-            return false;
-        }
-        QDeadlineTimer deadline(60000);  // for a readable failure only
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DISPLAY"_s, m_display);
-        m_wm.setProcessEnvironment(env);
-        m_wm.setStandardErrorFile(QProcess::nullDevice());
-        // The window manager names itself on the root window long before it
-        // takes windows in: a window mapped in between may wait unmanaged.
-        // Its start-up command runs once it manages windows; that command
-        // says so on the window manager's own output, which we read.
-        m_wm.start(wm, {u"--startup"_s, u"echo "_s + QString::fromLatin1(kWmReady)});
-        while (!m_wmReady && m_wm.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-            m_wm.waitForReadyRead(100);
-            while (m_wm.canReadLine()) {
-                m_wmReady = m_wmReady || m_wm.readLine().trimmed() == kWmReady;
-            }
-        }
-        if (!m_wmReady) {
-            m_failure = u"openbox did not start"_s;
-            return false;
-        }
-        qputenv("DISPLAY", m_display.toLocal8Bit());
-        return true;
-    }
-    ~XSession() {
-        for (QProcess* process : {&m_wm, &m_server}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000)) {
-                    process->kill();
-                    process->waitForFinished(5000);
-                }
-            }
-        }
-    }
-    QString missing() const { return m_missing; }
-    QString failure() const { return m_failure; }
-
-    QByteArray property(const QStringList& where, const char* name) const {
-        QProcess xprop;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DISPLAY"_s, m_display);
-        xprop.setProcessEnvironment(env);
-        xprop.start(u"xprop"_s, where + QStringList{QString::fromLatin1(name)});
-        xprop.waitForFinished(10000);
-        return xprop.readAllStandardOutput();
-    }
-    // "Iconic" or "Normal": the window manager's word on the window.
-    QByteArray wmState(const QWidget& widget) const {
-        const QByteArray text = property({u"-id"_s, QString::number(widget.winId())}, "WM_STATE");
-        return text.contains("Iconic") ? "Iconic" : text.contains("Normal") ? "Normal" : "";
-    }
-
-private:
-    QProcess m_server;
-    QProcess m_wm;
-    QString m_display;
-    QString m_missing;
-    QString m_failure;
-    bool m_wmReady = false;
-};
-
 XSession* g_session = nullptr;
 
 }  // namespace
@@ -159,7 +78,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
-    XSession session;
+    XSession session({u"xprop"_s});
     g_session = &session;
     if (session.start()) {
         qputenv("QT_QPA_PLATFORM", "xcb");

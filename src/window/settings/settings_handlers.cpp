@@ -84,7 +84,8 @@ SettingsHandlers::SettingsHandlers(QMainWindow* window, SettingsTab* tab, PageCo
 void SettingsHandlers::savePlacement() { WinRestorer->Save(m_placement, kWhatSave, Settings); }
 
 void SettingsHandlers::scGPS_Show_LogChangeState(bool on) {
-    if (F_Log == nullptr) {
+    const bool firstOpening = F_Log == nullptr;
+    if (firstOpening) {
         new TF_Log(m_window);  // lives as long as the main window
         m_commands->shareShortcutsWith(F_Log);
         connect(F_Log, &TF_Log::closed, m_tab->scGPS_Show_Log, [this]() { m_tab->scGPS_Show_Log->setChecked(false); });
@@ -96,6 +97,13 @@ void SettingsHandlers::scGPS_Show_LogChangeState(bool on) {
             F_Log->setWindowState(F_Log->windowState() & ~Qt::WindowMinimized);
         }
         F_Log->show();
+        // What the start had to say about the settings file, before any log
+        // window could show it.
+        if (firstOpening && WinRestorer) {
+            for (const QString& note : WinRestorer->notes()) {
+                Add_Log(note);
+            }
+        }
     } else {
         F_Log->hide();
     }

@@ -252,6 +252,25 @@ private Q_SLOTS:
         QCOMPARE(parts.host.findChildren<TF_Log*>().size(), 1);
     }
 
+    // Where the settings live, when that is not the usual place beside the
+    // program, was found out before any log window existed: the log window
+    // says it when it first opens, and only then.
+    void logWindowSaysWhereTheSettingsAre() {
+        const platform::TIniLocation location{m_home->path(u"qarn.ini"_s), m_home->path(u"qarn.ini"_s),
+                                              m_home->path(u"config/qarn.ini"_s)};
+        Load_Settings(std::make_unique<TWinRestorer>(location, kWhatSave));
+        const QStringList notes = WinRestorer->notes();
+        QCOMPARE(notes.size(), 1);
+        QVERIFY(notes.first().startsWith(u"Settings: read from "_s + location.readPath));
+        HandlerParts parts;
+        SwitchButton* sw = parts.tab->scGPS_Show_Log;
+        sw->setChecked(true);
+        QCOMPARE(m_log.count(notes.first()), 1);
+        sw->setChecked(false);
+        sw->setChecked(true);
+        QCOMPARE(m_log.count(notes.first()), 1);
+    }
+
     // The remembered tab comes back by its caption; an unknown caption
     // leaves the tab where it is. A change of tab is remembered and logged.
     void activePage_data() {
