@@ -455,7 +455,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("openFiles");
         QTest::addColumn<int>("bound");
         QTest::newRow("old default limit") << 1024 << 896;
-        QTest::newRow("an eighth kept") << 8192 << 7168;
+        QTest::newRow("an eighth kept") << 2048 << 1792;
         QTest::newRow("up to the ceiling") << 1048576 << TRequestLimits().maxDiscoveryProbesInFlight;
         QTest::newRow("what the ceiling asks for") << discoveryFilesWanted()
                                                    << TRequestLimits().maxDiscoveryProbesInFlight;
