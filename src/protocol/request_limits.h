@@ -34,16 +34,28 @@ struct TRequestLimits {
     // An answer's body as it comes over the wire, chunk framing included; a
     // player answer is a few kilobytes.
     qint64 maxAnswerBytes = 4 * 1024 * 1024;
-    // The discovery scan's own probes: a whole /24 (four probes for each of
-    // 256 addresses) in flight at once, so that a silent network is done in
-    // one probe time-out. Lowered to what the limit of open files allows.
-    int maxDiscoveryProbesInFlight = 1024;
+    // The discovery scan's own probes in flight, at most: four /24s at once
+    // (a /24 is always done in one probe time-out, a silent /20 in about
+    // four). The scan lowers it to what the limit of open files leaves (see
+    // discoveryProbeBound()); each probe costs one descriptor and a few
+    // kilobytes. Not higher: the event loop watches every socket on each
+    // turn and unwatches one in time linear in their number, so beyond a few
+    // thousand the main thread stalls (see bench/discovery).
+    int maxDiscoveryProbesInFlight = 4096;
     qint64 maxProbeAnswerBytes = 256 * 1024;  // a probe's answer is under two kilobytes
 };
 
 const TRequestLimits& requestLimits();
 // Tests shorten the time-outs; the transport reads the limits at each start.
 void setRequestLimits(const TRequestLimits& limits);
+
+// The discovery scan's bound on probes in flight under an open-file limit
+// of `openFiles`: what the limit leaves after a share kept for the rest of
+// the program (an eighth, at least 128 descriptors), within
+// maxDiscoveryProbesInFlight, and never below one address's four probes.
+int discoveryProbeBound(int openFiles);
+// The open-file limit the scan asks for to reach its ceiling.
+int discoveryFilesWanted();
 
 // The time-out of a request on `route`.
 int timeoutForRoute(TReplyRoute route);

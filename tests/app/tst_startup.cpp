@@ -209,6 +209,31 @@ private Q_SLOTS:
         QVERIFY(startWindow());
     }
 
+    static bool sdlMapped(const QProcess* process) {
+        QFile maps(u"/proc/"_s + QString::number(process->processId()) + u"/maps"_s);
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libSDL2");
+    }
+
+    // SDL and the libraries it brings come only with the joystick: a start
+    // with the switch off never loads them, one with it on loads them when
+    // the switch comes up (with no pad there it then turns itself off).
+    void sdlOnlyWithTheJoystick_data() {
+        QTest::addColumn<QString>("joystick");
+        QTest::newRow("off") << u"Off"_s;
+        QTest::newRow("on") << u"On"_s;
+    }
+    void sdlOnlyWithTheJoystick() {
+        QFETCH(QString, joystick);
+        writeIni(u"[Joystick]\nJoystick="_s + joystick + u'\n');
+        QProcess* process = startWindow();
+        QVERIFY(process);
+        if (joystick == u"Off"_s) {
+            QVERIFY(!sdlMapped(process));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(sdlMapped(process), 20000);
+        }
+    }
+
     void terminationClosesTheWindowAndSaves_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("duringStart");

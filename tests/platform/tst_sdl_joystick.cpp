@@ -226,11 +226,14 @@ private Q_SLOTS:
         QVERIFY(!m_joystick->deviceOpen());
         QVERIFY(m_joystick->active());
         QVERIFY(m_joystick->pollTimer().isActive());
+        // Without a device it only looks out for one, now and then.
+        QCOMPARE(m_joystick->pollTimer().interval(), platform::SdlJoystick::kNoDeviceInterval);
 
         fixture::VirtualPad again;
         again.button(SDL_CONTROLLER_BUTTON_A, true);
         QCOMPARE(poll(10).buttons, QList<quint32>{1U});
         QVERIFY(m_joystick->deviceOpen());
+        QCOMPARE(m_joystick->pollTimer().interval(), 100);
     }
 
     // The polling timer reads the device by itself, at the polling interval.

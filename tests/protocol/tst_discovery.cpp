@@ -8,6 +8,7 @@
 #include "main_settings.h"
 #include "player_discovery.h"
 #include "player_emulator.h"
+#include "player_entry.h"
 #include "protocol_fixtures.h"
 #include "request_limits.h"
 #include "settings.h"
@@ -448,6 +449,24 @@ private Q_SLOTS:
                               u"Scan IP: [10.1.2.0...10.1.2.255]"_s}));
     }
 
+    // The bound follows the limit of open files, keeping a share of it for
+    // the rest of the program, up to the ceiling.
+    void probeBound_data() {
+        QTest::addColumn<int>("openFiles");
+        QTest::addColumn<int>("bound");
+        QTest::newRow("old default limit") << 1024 << 896;
+        QTest::newRow("an eighth kept") << 2048 << 1792;
+        QTest::newRow("up to the ceiling") << 1048576 << TRequestLimits().maxDiscoveryProbesInFlight;
+        QTest::newRow("what the ceiling asks for") << discoveryFilesWanted()
+                                                   << TRequestLimits().maxDiscoveryProbesInFlight;
+        QTest::newRow("hardly any files") << 100 << 4;
+    }
+    void probeBound() {
+        QFETCH(int, openFiles);
+        QFETCH(int, bound);
+        QCOMPARE(discoveryProbeBound(openFiles), bound);
+    }
+
     void identification_data() {
         QTest::addColumn<int>("route");
         QTest::addColumn<QString>("host");
@@ -464,6 +483,25 @@ private Q_SLOTS:
         QTest::newRow("Dune without a product name")
             << int(rrDuneStatus) << u"http://127.0.0.5"_s << u"<param name=\"protocol_version\" value=\"4\"/>\r\n"_s
             << u"Dune [127.0.0.5]"_s;
+        // A name may not redirect the polls nor split the entry: brackets,
+        // "|" and control characters go, and the address is the one answered on.
+        const auto duneNamed = [](const QString& name) -> QString {
+            return u"<param name=\"product_name\" value=\""_s + name +
+                   u"\"/>\r\n<param name=\"protocol_version\" value=\"4\"/>\r\n"_s;
+        };
+        QTest::newRow("Dune naming another address")
+            << int(rrDuneStatus) << u"http://127.0.1.5"_s
+            << duneNamed(u"Evil [127.0.0.9:8080]|Dune Fake [127.0.0.8]"_s)
+            << u"Dune Evil 127.0.0.9:8080Dune Fake 127.0.0.8 [127.0.1.5]"_s;
+        QTest::newRow("Dune name of brackets only")
+            << int(rrDuneStatus) << u"http://127.0.1.5:11080"_s << duneNamed(u" [ ] | "_s)
+            << u"Dune [127.0.1.5:11080]"_s;
+        QTest::newRow("Dune name with control and format characters")
+            << int(rrDuneStatus) << u"http://127.0.1.5"_s << duneNamed(u"Bad\tBox\u202E\u0007\u2028 2"_s)
+            << u"Dune BadBox 2 [127.0.1.5]"_s;
+        QTest::newRow("Dune name too long")
+            << int(rrDuneStatus) << u"http://127.0.1.5"_s << duneNamed(QString(500, u'x'))
+            << QString(u"Dune "_s + QString(kMaxReportedNameLength, u'x') + u" [127.0.1.5]"_s);
         QTest::newRow("Dune without protocol_version")
             << int(rrDuneStatus) << u"http://127.0.0.5"_s
             << u"<param name=\"product_name\" value=\"X\"/>\r\n<param name=\"protocol_version\" value=\"\"/>\r\n"_s
@@ -476,6 +514,10 @@ private Q_SLOTS:
         QTest::newRow("empty Dune answer") << int(rrDuneStatus) << u"http://127.0.0.5"_s << QString() << QString();
         QTest::newRow("Zidoo") << int(rrZidooStatus) << u"http://127.0.0.7:9529"_s << zidooModel
                                << u"Zidoo Z9X [127.0.0.7:9529]"_s;
+        QTest::newRow("Zidoo naming another address")
+            << int(rrZidooStatus) << u"http://127.0.1.7:9529"_s
+            << u"{\"status\":200,\"model\":\"Z9 [127.0.0.9]|x\",\"firmware\":\"1.0\"}\r\n"_s
+            << u"Zidoo Z9 127.0.0.9x [127.0.1.7:9529]"_s;
         QTest::newRow("Zidoo without firmware") << int(rrZidooStatus) << u"http://127.0.0.7:9529"_s
                                                 << u"{\"status\":200,\"model\":\"Z9X\"}\r\n"_s << QString();
         QTest::newRow("Zidoo with an empty firmware text")
@@ -513,6 +555,8 @@ private Q_SLOTS:
         } else if (!entry.isEmpty()) {
             QCOMPARE(log.lines, QStringList{u"Status: ["_s + entry + u']'});
             QCOMPARE(Settings.s_ActivePlayer, entry);
+            // Polled where it answered.
+            QCOMPARE(u"http://"_s + Host_From_Player(entry), host);
         }
     }
 

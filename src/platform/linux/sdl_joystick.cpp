@@ -1,8 +1,9 @@
 #include "sdl_joystick.h"
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 
-#include <SDL2/SDL.h>
+#include "sdl_library.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,8 @@ namespace platform {
 namespace {
 
 constexpr quint32 kSubsystems = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+// Where the kernel makes the nodes of input devices.
+constexpr const char* kInputDevices = "/dev/input";
 
 // The recognised pad's buttons in the order of the masks' bits.
 constexpr std::array kControllerButtons{
@@ -97,7 +100,7 @@ void SdlJoystick::setActive(bool on) {
     if (!on) {
         closeDevice();
         if (m_subsystemUp) {
-            SDL_QuitSubSystem(kSubsystems);
+            m_sdl->SDL_QuitSubSystem(kSubsystems);
             m_subsystemUp = false;
         }
         m_active = false;
@@ -107,39 +110,45 @@ void SdlJoystick::setActive(bool on) {
     if (m_active) {
         return;
     }
+    if (m_sdl == nullptr) {
+        m_sdl = sdlLibrary();
+        if (m_sdl == nullptr) {
+            return;  // SDL2 is not installed: no joystick
+        }
+    }
     if (!m_subsystemUp) {
         // The program keeps its own signal handling; the pad keeps working
         // while another window has the focus.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        if (SDL_InitSubSystem(kSubsystems) != 0) {
+        m_sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        m_sdl->SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        if (m_sdl->SDL_InitSubSystem(kSubsystems) != 0) {
             return;
         }
         m_subsystemUp = true;
         // The device is read directly; nothing is queued for an event loop
         // that never runs.
-        SDL_JoystickEventState(SDL_IGNORE);
-        SDL_GameControllerEventState(SDL_IGNORE);
+        m_sdl->SDL_JoystickEventState(SDL_IGNORE);
+        m_sdl->SDL_GameControllerEventState(SDL_IGNORE);
     }
-    SDL_JoystickUpdate();
+    m_sdl->SDL_JoystickUpdate();
     m_active = openFirst();
     if (!m_active) {
-        SDL_QuitSubSystem(kSubsystems);
+        m_sdl->SDL_QuitSubSystem(kSubsystems);
         m_subsystemUp = false;
     }
     updateTimer();
 }
 
 bool SdlJoystick::openFirst() {
-    if (SDL_NumJoysticks() < 1) {
+    if (m_sdl->SDL_NumJoysticks() < 1) {
         return false;
     }
     constexpr int kFirst = 0;
-    if (SDL_IsGameController(kFirst)) {
-        m_controller = SDL_GameControllerOpen(kFirst);
-        m_joystick = m_controller != nullptr ? SDL_GameControllerGetJoystick(m_controller) : nullptr;
+    if (m_sdl->SDL_IsGameController(kFirst)) {
+        m_controller = m_sdl->SDL_GameControllerOpen(kFirst);
+        m_joystick = m_controller != nullptr ? m_sdl->SDL_GameControllerGetJoystick(m_controller) : nullptr;
     } else {
-        m_joystick = SDL_JoystickOpen(kFirst);
+        m_joystick = m_sdl->SDL_JoystickOpen(kFirst);
     }
     if (m_joystick == nullptr) {
         closeDevice();
@@ -153,9 +162,9 @@ bool SdlJoystick::openFirst() {
 
 void SdlJoystick::closeDevice() {
     if (m_controller != nullptr) {
-        SDL_GameControllerClose(m_controller);
+        m_sdl->SDL_GameControllerClose(m_controller);
     } else if (m_joystick != nullptr) {
-        SDL_JoystickClose(m_joystick);
+        m_sdl->SDL_JoystickClose(m_joystick);
     }
     m_controller = nullptr;
     m_joystick = nullptr;
@@ -163,12 +172,32 @@ void SdlJoystick::closeDevice() {
 
 void SdlJoystick::updateTimer() {
     if (m_active && m_pollingInterval > 0) {
-        if (!m_timer.isActive() || m_timer.interval() != m_pollingInterval) {
-            m_timer.start(m_pollingInterval);
+        // Without a device there is nothing to read: a new one is looked for
+        // now and then, and at once when a device node appears.
+        const int interval =
+            m_joystick != nullptr ? m_pollingInterval : std::max(m_pollingInterval, kNoDeviceInterval);
+        if (!m_timer.isActive() || m_timer.interval() != interval) {
+            m_timer.start(interval);
         }
     } else {
         m_timer.stop();
     }
+    watchForDevices(m_active && m_joystick == nullptr);
+}
+
+void SdlJoystick::watchForDevices(bool on) {
+    if (!on) {
+        m_devices.reset();
+        return;
+    }
+    if (m_devices) {
+        return;
+    }
+    m_devices = std::make_unique<QFileSystemWatcher>();
+    // Missing in containers and on systems without input devices: then the
+    // slow polling alone finds a new device.
+    m_devices->addPath(QString::fromLatin1(kInputDevices));
+    connect(m_devices.get(), &QFileSystemWatcher::directoryChanged, this, &SdlJoystick::poll);
 }
 
 SdlJoystick::Reading SdlJoystick::read() const {
@@ -176,11 +205,11 @@ SdlJoystick::Reading SdlJoystick::read() const {
     if (m_controller != nullptr) {
         SDL_GameController* pad = m_controller;
         for (size_t bit = 0; bit < kControllerButtons.size(); ++bit) {
-            if (SDL_GameControllerGetButton(pad, kControllerButtons[bit]) != 0) {
+            if (m_sdl->SDL_GameControllerGetButton(pad, kControllerButtons[bit]) != 0) {
                 now.buttons |= quint32(1) << bit;
             }
         }
-        const auto axis = [pad](SDL_GameControllerAxis which) { return SDL_GameControllerGetAxis(pad, which); };
+        const auto axis = [this, pad](SDL_GameControllerAxis which) { return m_sdl->SDL_GameControllerGetAxis(pad, which); };
         now.positions.x = unit(axis(SDL_CONTROLLER_AXIS_LEFTX));
         now.positions.y = unit(axis(SDL_CONTROLLER_AXIS_LEFTY));
         // One axis for both triggers, as the common pads report them, so that
@@ -188,26 +217,26 @@ SdlJoystick::Reading SdlJoystick::read() const {
         now.positions.z = unit(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT)) - unit(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
         now.positions.r = unit(axis(SDL_CONTROLLER_AXIS_RIGHTY));
         now.positions.u = unit(axis(SDL_CONTROLLER_AXIS_RIGHTX));
-        const auto button = [pad](SDL_GameControllerButton which) {
-            return SDL_GameControllerGetButton(pad, which) != 0;
+        const auto button = [this, pad](SDL_GameControllerButton which) {
+            return m_sdl->SDL_GameControllerGetButton(pad, which) != 0;
         };
         now.pov = hatDegrees(button(SDL_CONTROLLER_BUTTON_DPAD_UP), button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
                              button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), button(SDL_CONTROLLER_BUTTON_DPAD_LEFT));
     } else {
         SDL_Joystick* stick = m_joystick;
-        const int buttons = std::min(SDL_JoystickNumButtons(stick), 32);
+        const int buttons = std::min(m_sdl->SDL_JoystickNumButtons(stick), 32);
         for (int bit = 0; bit < buttons; ++bit) {
-            if (SDL_JoystickGetButton(stick, bit) != 0) {
+            if (m_sdl->SDL_JoystickGetButton(stick, bit) != 0) {
                 now.buttons |= quint32(1) << bit;
             }
         }
-        const int axes = SDL_JoystickNumAxes(stick);
-        const auto axis = [stick, axes](int which) {
-            return which < axes ? unit(SDL_JoystickGetAxis(stick, which)) : 0.0;
+        const int axes = m_sdl->SDL_JoystickNumAxes(stick);
+        const auto axis = [this, stick, axes](int which) {
+            return which < axes ? unit(m_sdl->SDL_JoystickGetAxis(stick, which)) : 0.0;
         };
         now.positions = {axis(0), axis(1), axis(2), axis(3), axis(4), axis(5)};
-        if (SDL_JoystickNumHats(stick) > 0) {
-            const Uint8 hat = SDL_JoystickGetHat(stick, 0);
+        if (m_sdl->SDL_JoystickNumHats(stick) > 0) {
+            const Uint8 hat = m_sdl->SDL_JoystickGetHat(stick, 0);
             now.pov = hatDegrees(hat & SDL_HAT_UP, hat & SDL_HAT_RIGHT, hat & SDL_HAT_DOWN, hat & SDL_HAT_LEFT);
         }
     }
@@ -223,13 +252,17 @@ void SdlJoystick::poll() {
         return;
     }
     // Also notices devices that came or went.
-    SDL_JoystickUpdate();
-    if (m_joystick != nullptr && SDL_JoystickGetAttached(m_joystick) == SDL_FALSE) {
+    m_sdl->SDL_JoystickUpdate();
+    if (m_joystick != nullptr && m_sdl->SDL_JoystickGetAttached(m_joystick) == SDL_FALSE) {
         // Unplugged: the reports stop until a device is there again.
         closeDevice();
+        updateTimer();
     }
-    if (m_joystick == nullptr && !openFirst()) {
-        return;
+    if (m_joystick == nullptr) {
+        if (!openFirst()) {
+            return;
+        }
+        updateTimer();
     }
     const Reading now = read();
     const qint64 at = m_clock();

@@ -5,11 +5,16 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+
+class QFileSystemWatcher;
 
 struct _SDL_GameController;
 struct _SDL_Joystick;
 
 namespace platform {
+
+struct SdlLibrary;
 
 // The joystick service on SDL2's joystick and game controller subsystems (no
 // video). A pad that SDL recognises reports in a fixed layout: buttons Cross/A
@@ -23,6 +28,8 @@ class SdlJoystick final : public Joystick {
     Q_OBJECT
 public:
     static constexpr int kRepeatDelay = 500;
+    // How often an active service without a device looks for one.
+    static constexpr int kNoDeviceInterval = 2000;
 
     explicit SdlJoystick(QObject* parent = nullptr);
     ~SdlJoystick() override;
@@ -55,6 +62,7 @@ private:
     bool openFirst();
     void closeDevice();
     void updateTimer();
+    void watchForDevices(bool on);
     Reading read() const;
 
     bool m_advanced = false;
@@ -63,9 +71,11 @@ private:
     int m_pollingInterval = 0;
     int m_repeatDelay = kRepeatDelay;
     int m_id = 0;
+    const SdlLibrary* m_sdl = nullptr;  // loaded at the first activation
     _SDL_Joystick* m_joystick = nullptr;
     _SDL_GameController* m_controller = nullptr;
     QTimer m_timer;
+    std::unique_ptr<QFileSystemWatcher> m_devices;  // while active without a device
     std::function<qint64()> m_clock;
 
     // What was last reported, and when.

@@ -5,6 +5,7 @@
 #include "module_trace.h"
 #include "neighbour_table.h"
 #include "net_helpers.h"
+#include "player_entry.h"
 #include "request_limits.h"
 #include "settings.h"
 
@@ -173,28 +174,32 @@ void TPlayerDiscovery::DuneStatus(const QString& s_pHost, const QString& s_pText
     if (s_pText.isEmpty() || Get_Param(s_pText, u"protocol_version"_s, 0).isEmpty()) {
         return;
     }
-    playerFound(u"DuneStatus"_s, QString(u"Dune "_s + Get_Param(s_pText, u"product_name"_s, 0)).trimmed(), s_pHost);
+    playerFound(u"DuneStatus"_s, u"Dune"_s, Get_Param(s_pText, u"product_name"_s, 0), s_pHost);
 }
 
 void TPlayerDiscovery::ZidooStatus(const QString& s_pHost, const QString& s_pText) {
     if (s_pText.isEmpty() || Get_Param(s_pText, u"firmware"_s, 1).isEmpty()) {
         return;
     }
-    playerFound(u"ZidooStatus"_s, QString(u"Zidoo "_s + Get_Param(s_pText, u"model"_s, 11)).trimmed(), s_pHost);
+    playerFound(u"ZidooStatus"_s, u"Zidoo"_s, Get_Param(s_pText, u"model"_s, 11), s_pHost);
 }
 
 void TPlayerDiscovery::ZippitiStatus(const QString& s_pHost, const QString& s_pText) {
     if (s_pText.isEmpty() || Get_Param(s_pText, u"response_type"_s, 51) != u"remote"_s) {
         return;
     }
-    playerFound(u"ZippitiStatus"_s, u"Zappiti"_s, s_pHost);
+    playerFound(u"ZippitiStatus"_s, u"Zappiti"_s, QString(), s_pHost);
 }
 
-void TPlayerDiscovery::playerFound(const QString& module, const QString& entryName, const QString& s_pHost) {
+void TPlayerDiscovery::playerFound(const QString& module, const QString& family, const QString& reportedName,
+                                   const QString& s_pHost) {
     QString address = s_pHost;
     address.remove(u"http://"_s);
     if (!address.isEmpty()) {
-        Settings.s_ActivePlayer = entryName + u" ["_s + address + u']';
+        // The entry is built from what the device says about itself, so the
+        // name is cleaned: the entry must stay one entry, addressed where the
+        // device answered.
+        Settings.s_ActivePlayer = Found_Player_Entry(family, reportedName, address);
         m_view.Add_Player();
         m_view.Change_Players(0);
     }

@@ -70,7 +70,9 @@ public:
 
 private:
     void onAnswer(int route, const QString& host, const QString& text);
-    void playerFound(const QString& module, const QString& entryName, const QString& s_pHost);
+    // `reportedName` is what the player said about itself (empty for Zappiti).
+    void playerFound(const QString& module, const QString& family, const QString& reportedName,
+                     const QString& s_pHost);
     void leavePlayerMode();
     void finishRun();
 

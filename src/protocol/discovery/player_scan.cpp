@@ -23,8 +23,6 @@ namespace {
 // makes its connection from a posted event), and a probe that ends is deleted
 // there too, so each turn does a small share of the work.
 constexpr qint64 kTurnNs = 1'000'000;
-// Descriptors kept free for everything else the program opens.
-constexpr int kSpareFiles = 128;
 constexpr int kProbesPerAddress = 4;
 
 }  // namespace
@@ -51,9 +49,9 @@ TPlayerScan::~TPlayerScan() { qDeleteAll(m_probes); }
 void TPlayerScan::start(QList<TScanJob> jobs, std::function<void()> afterLoops) {
     stop();
     ++m_run;
-    const int wanted = std::max(requestLimits().maxDiscoveryProbesInFlight, kProbesPerAddress);
-    const int files = platform::raiseOpenFileLimit(wanted + kSpareFiles);
-    m_maxInFlight = std::max(kProbesPerAddress, std::min(wanted, files - kSpareFiles));
+    // The limit is raised as far as the system lets it go towards what the
+    // ceiling needs; the bound is what it leaves the scan.
+    m_maxInFlight = discoveryProbeBound(platform::raiseOpenFileLimit(discoveryFilesWanted()));
     m_peakInFlight = 0;
     m_jobs = std::move(jobs);
     m_afterLoops = std::move(afterLoops);

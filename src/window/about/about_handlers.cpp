@@ -102,6 +102,15 @@ void TAboutHandlers::App_About() {
 
     QPlainTextEdit* memo = m_panel->scGPMemo_About;
     memo->setUpdatesEnabled(false);
+    if (memo->font().styleHint() != QFont::Monospace) {
+        // Set when first needed rather than at the start: the panel is
+        // shut until the user opens it.
+        QFont mono;
+        mono.setFamilies({u"Courier New"_s, u"DejaVu Sans Mono"_s, u"Monospace"_s});
+        mono.setStyleHint(QFont::Monospace);
+        mono.setPixelSize(13);
+        memo->setFont(mono);
+    }
     memo->setPlainText(About_Lines(facts, m_window->actions()).join(u'\n'));
     memo->setUpdatesEnabled(true);
     Set_Module(u"App_About"_s, 2403);

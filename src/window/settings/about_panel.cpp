@@ -8,11 +8,8 @@ using namespace Qt::StringLiterals;
 AboutPanel::AboutPanel(QWidget* parent)
     : RollUpPanel(u"scExP_About"_s, u"About"_s, parent), scGPMemo_About(new QPlainTextEdit(content())) {
     scGPMemo_About->setObjectName(u"scGPMemo_About"_s);
-    QFont mono;
-    mono.setFamilies({u"Courier New"_s, u"DejaVu Sans Mono"_s, u"Monospace"_s});
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(13);
-    scGPMemo_About->setFont(mono);
+    // Its fixed-width font comes with its first text (TAboutHandlers): a
+    // font of its own costs the start a font file while the panel is shut.
     scGPMemo_About->setLineWrapMode(QPlainTextEdit::NoWrap);
     scGPMemo_About->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scGPMemo_About->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
