@@ -269,6 +269,52 @@ private Q_SLOTS:
         QCOMPARE(requests(*m_dune, kDown), 1);
     }
 
+    // Clicks on the pad's buttons: a command given after another one is sent
+    // however soon it follows (no burst of another command swallows it), in
+    // the order given; fast clicks on one button are one burst and send once.
+    void padClicksInARow_data() {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("apartMs");
+        QTest::addColumn<QByteArrayList>("sent");
+        const QByteArray stop = "ir_code=E619BF00";
+        const QStringList playStopPlay{u"scB_Play"_s, u"scB_Stop"_s, u"scB_Play"_s};
+        QTest::newRow("Play, Stop, Play, 100 ms apart") << playStopPlay << 100 << QByteArrayList{kPlay, stop, kPlay};
+        QTest::newRow("Play, Stop, Play, at once") << playStopPlay << 0 << QByteArrayList{kPlay, stop, kPlay};
+        QTest::newRow("Up, Down, Up, Down, at once")
+            << QStringList{u"scB_Up"_s, u"scB_Down"_s, u"scB_Up"_s, u"scB_Down"_s} << 0
+            << QByteArrayList{kUp, kDown, kUp, kDown};
+        QTest::newRow("Play three times at once, then Stop")
+            << QStringList{u"scB_Play"_s, u"scB_Play"_s, u"scB_Play"_s, u"scB_Stop"_s} << 0
+            << QByteArrayList{kPlay, stop};
+    }
+    void padClicksInARow() {
+        QFETCH(QStringList, buttons);
+        QFETCH(int, apartMs);
+        QFETCH(QByteArrayList, sent);
+        // Bursts that last the whole test: a slow machine cannot end one early.
+        TWindowTimings longBurst = fixture::shortWindowTimings();
+        longBurst.keyPressOffMs = kWait;
+        m_timings.reset();
+        m_timings.emplace(longBurst);
+        start(duneEntry());
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        m_dune->clearRequests();
+        for (const QString& name : buttons) {
+            if (apartMs > 0 && name != buttons.first()) {
+                QTest::qWait(apartMs);
+            }
+            QTest::mouseClick(button(name), Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QByteArrayList keys;
+        for (const QByteArray& line : m_dune->requestLines()) {
+            if (line.contains("ir_code=")) {
+                keys << line.mid(line.indexOf("ir_code="), 16);
+            }
+        }
+        QCOMPARE(keys, sent);
+    }
+
     // Record twice with a pause sends twice; digits, Power and the keys
     // without a pad button send on every execution; the infrared keys go
     // out unchanged.

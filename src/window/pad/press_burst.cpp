@@ -25,6 +25,7 @@ void PressBurst::newPress(QAction* action) {
 
 void PressBurst::holdPress(QAction* action) {
     if (PadButton* button = pressButton(action)) {
+        m_burstButton = button;
         button->setTag(1);
         button->setHeldDown(true);
         Timer_Restart(T_KeyPressOff);
@@ -33,10 +34,12 @@ void PressBurst::holdPress(QAction* action) {
 
 void PressBurst::KeyPressOn(QAction* Sender, PadButton* button) {
     Set_Module(u"KeyPressOn"_s, 828);
-    // Only the first press of a burst sends: a held key's repeats do not.
-    if (button->tag() == 0) {
+    // Only the first press of a burst sends: a held key's repeats do not. A
+    // press of another button in between has ended this button's burst.
+    if (button->tag() == 0 || button != m_burstButton) {
         m_send(Sender);
     }
+    m_burstButton = button;
     button->setTag(1);
     button->setHeldDown(true);
     Timer_Restart(T_KeyPressOff);
@@ -45,6 +48,7 @@ void PressBurst::KeyPressOn(QAction* Sender, PadButton* button) {
 void PressBurst::T_KeyPressOffTimer() {
     Set_Module(u"T_KeyPressOffTimer"_s, 936);
     Timer_Off(T_KeyPressOff);
+    m_burstButton = nullptr;
     for (PadButton* button : std::as_const(m_releaseOrder)) {
         KeyPressOff(button);
     }
