@@ -53,6 +53,26 @@ const QByteArray kPower = "ir_code=BC43BF00";
 const QByteArray kReturn = "ir_code=FB04BF00";
 const QByteArray kVolumeUp = "ir_code=AD52BF00";
 
+// Calls `seen` at each paint of `button` while it is held down.
+class HeldPaints final : public QObject {
+public:
+    HeldPaints(PadButton* button, std::function<void()> seen) : m_button(button), m_seen(std::move(seen)) {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_button && event->type() == QEvent::Paint && m_button->isHeldDown()) {
+            m_seen();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    PadButton* m_button;
+    std::function<void()> m_seen;
+};
+
 }  // namespace
 
 class TestMainRoad : public QObject {
@@ -180,6 +200,28 @@ private Q_SLOTS:
         QTest::keyClick(m_window.get(), Qt::Key_P);
         QCOMPARE(requestsOnceQuiet(*m_dune, kPlay, kWait), 2);
         QVERIFY(Settings.n_Cnt_Press >= 2);
+    }
+
+    // A key's request leaves before its pad button is painted held down: the
+    // paint (a trip to the display) never comes between the press and the
+    // request. The button counts as held down from the press on.
+    void heldFaceIsPaintedOnceTheRequestLeft() {
+        TWindowTimings timings = fixture::shortWindowTimings();
+        timings.heldPaintMs = 1000;  // well after the request, however slow the machine
+        timings.keyPressOffMs = kWait;  // and within the burst
+        m_timings.reset();
+        m_timings.emplace(timings);
+        start(duneEntry());
+        PadButton* play = button(u"scB_Play"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(play->isVisible() && !play->isHeldDown(), kWait);
+        // The Play requests at the player when the button was painted held down.
+        QList<int> sentAtHeldPaint;
+        HeldPaints watch(play, [&]() { sentAtHeldPaint << requests(*m_dune, kPlay); });
+        QTest::keyClick(m_window.get(), Qt::Key_P);
+        QVERIFY(play->isHeldDown());
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!sentAtHeldPaint.isEmpty(), kWait);
+        QCOMPARE(sentAtHeldPaint.first(), 1);
     }
 
     // A held key sends by what it does: the arrows and the volume keys step

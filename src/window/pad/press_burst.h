@@ -49,7 +49,13 @@ private:
     SendFn m_send;
     QHash<QAction*, PadButton*> m_pressButtons;
     QList<PadButton*> m_releaseOrder;
+    void paintHeldFaces();
+
     QTimer* T_KeyPressOff = nullptr;
+    // A burst's first press shows its held-down face only once its request
+    // has had time to leave: painting first would keep it waiting.
+    QTimer* m_heldPaint = nullptr;
+    QList<PadButton*> m_unpainted;
     // The button of the burst running now, if any.
     PadButton* m_burstButton = nullptr;
 };
