@@ -16,6 +16,7 @@
 #include "win_restorer.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -77,21 +78,25 @@ private:
 
 // The local time of day in the system's long format, without a time zone.
 // The format is read once, and the text made once a second: a busy log
-// writes many lines in the same second.
+// writes many lines in the same second, and reading the wall clock asks the
+// system for its time zone each time. A steady clock tells when the second
+// is over.
 QString timeText() {
     static const QString format = []() {
         QString text = QLocale::system().timeFormat(QLocale::LongFormat);
         text.remove(u't').replace(u"  "_s, u" "_s);
         return text.trimmed();
     }();
-    static int second = -1;
+    static QElapsedTimer sinceMade;
+    static qint64 servesMs = 0;
     static QString shown;
-    const QTime now = QTime::currentTime();
     if (format.contains(u'z')) {
-        return QLocale::system().toString(now, format);
+        return QLocale::system().toString(QTime::currentTime(), format);
     }
-    if (now.msecsSinceStartOfDay() / 1000 != second || shown.isEmpty()) {
-        second = now.msecsSinceStartOfDay() / 1000;
+    if (!sinceMade.isValid() || sinceMade.elapsed() >= servesMs) {
+        const QTime now = QTime::currentTime();
+        sinceMade.start();
+        servesMs = 1000 - now.msec();
         shown = QLocale::system().toString(QTime(now.hour(), now.minute(), now.second()), format);
     }
     return shown;
