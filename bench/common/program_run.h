@@ -4,6 +4,7 @@
 // of qarn in a throw-away folder with its own settings file. Needs QARN_EXE
 // and EMULATOR_EXE.
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -37,9 +38,10 @@ inline QString startEmulatorProcess(QProcess& emulator, const QStringList& extra
     return address;
 }
 
-// Starts a copy of qarn in `dir`, offscreen, with a settings file beside it
-// that lists `entry` as the one and active player.
-inline bool startProgramCopy(QProcess& qarn, const QTemporaryDir& dir, const QString& entry) {
+// Starts a copy of qarn in `dir`, offscreen (or on the display of $DISPLAY
+// when `offscreen` is false), with a settings file beside it that lists
+// `entry` as the one and active player.
+inline bool startProgramCopy(QProcess& qarn, const QTemporaryDir& dir, const QString& entry, bool offscreen = true) {
     using namespace Qt::StringLiterals;
     const QString exe = dir.filePath(u"qarn"_s);
     QFile::copy(QStringLiteral(QARN_EXE), exe);
@@ -51,7 +53,10 @@ inline bool startProgramCopy(QProcess& qarn, const QTemporaryDir& dir, const QSt
     ini.write((u"[Players]\nPlayers="_s + entry + u"|\nActive_Player="_s + entry + u'\n').toUtf8());
     ini.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, offscreen ? u"offscreen"_s : u"xcb"_s);
+    environment.insert(u"QARN_TEST_LOCAL_IP"_s, u"127.0.0.1"_s);
+    // A single-instance lock of its own: another run's qarn does not stop it.
+    environment.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
     qarn.setProcessEnvironment(environment);
     qarn.setProcessChannelMode(QProcess::ForwardedChannels);
     qarn.start(exe, {});
@@ -60,6 +65,21 @@ inline bool startProgramCopy(QProcess& qarn, const QTemporaryDir& dir, const QSt
         return false;
     }
     return true;
+}
+
+// CPU time that the threads of process `pid` have used, in seconds, to the
+// nanosecond (the scheduler's own count; /proc/PID/stat counts in ticks).
+inline double preciseCpuSecondsOf(qint64 pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    qint64 ns = 0;
+    const QStringList ids = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& id : ids) {
+        QFile stat(tasks + u'/' + id + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            ns += stat.readAll().split(' ').value(0).toLongLong();
+        }
+    }
+    return double(ns) / 1e9;
 }
 
 // CPU time (user + system) that process `pid` has used, in seconds.

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
         std::printf("2. CHROME probes from one keep-alive client, %d probes, 127.0.0.1:\n", probes);
         std::printf("   log shown:  %8.0f probes/s\n", shown);
         std::printf("   log hidden: %8.0f probes/s\n", hidden);
+        std::printf("   shown / hidden: %.0f %% (goal: at least 50 %%)\n", hidden > 0 ? 100.0 * shown / hidden : 0.0);
         window.close();
     }
     WinRestorer.reset();

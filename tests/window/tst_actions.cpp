@@ -533,7 +533,7 @@ private Q_SLOTS:
         QTest::mouseClick(m_window->settingsTab()->scGPB_Screen_on_off, Qt::LeftButton);
         QCOMPARE(calls, 1);
         const QString expected = u"Screen_on_off: ["_s + QString::number(quintptr(F_Log->winId())) + u']';
-        const QString log = F_Log->scMemo_Log->toPlainText();
+        const QString log = F_Log->logText();
         QVERIFY(log.contains(expected));
         // The newest line is on top.
         QVERIFY2(log.contains(reported) && log.indexOf(reported) < log.indexOf(expected), qPrintable(log));

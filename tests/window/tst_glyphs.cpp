@@ -392,8 +392,8 @@ private Q_SLOTS:
         }
         Main_Settings.s_Playback_State = u"playing"_s;
         window->stateView()->Repaint_Play_Pause();
-        QVERIFY(counter.counts.value(play) >= 1);
-        QVERIFY(counter.counts.value(pause) >= 1);
+        QTRY_VERIFY(counter.counts.value(play) >= 1);
+        QTRY_VERIFY(counter.counts.value(pause) >= 1);
         QVERIFY(play->grab().toImage() != playIdle);
         QCOMPARE(pause->grab().toImage(), pauseIdle);
         Main_Settings.s_Playback_State = u"paused"_s;

@@ -40,7 +40,7 @@ class TestLogWindow : public QObject {
     QStringList lines() const {
         static const QRegularExpression time(u"^\\[[^\\]]*\\]"_s);
         QStringList result;
-        const QString text = m_log->scMemo_Log->toPlainText();
+        const QString text = m_log->logText();
         if (text.isEmpty()) {
             return result;
         }
@@ -199,6 +199,30 @@ private Q_SLOTS:
         QVERIFY(paints.count <= lining.elapsed() / HeldPaint::kPeriodMs);
         QTRY_VERIFY(paints.count > 0);
         QCOMPARE(lines().first(), u"[T]: line 49"_s);
+    }
+
+    // A flood of lines edits the memo once a paint, not once a line: the
+    // lines go in together before the paint, and the memo keeps its bound
+    // and its order as line by line.
+    void floodEditsTheMemoOncePerPaint() {
+        m_log->Log(u"first"_s);
+        QTRY_COMPARE(lines().size(), 1);
+        int edits = 0;
+        connect(m_log->scMemo_Log->document(), &QTextDocument::contentsChange, this, [&edits]() { ++edits; });
+        QElapsedTimer lining;
+        lining.start();
+        // The memo empties at its 501st line: after "line 1499" it holds 500 lines.
+        for (int i = 0; i < 1999; ++i) {
+            m_log->Log(u"line "_s + QString::number(i));
+        }
+        const qint64 took = lining.elapsed();
+        QTRY_VERIFY(edits > 0);
+        // An emptying (two changes) and an insert a paint; a paint a period at most.
+        QVERIFY2(edits <= 3 * (1 + took / HeldPaint::kPeriodMs), qPrintable(QString::number(edits)));
+        const QStringList shown = lines();
+        QCOMPARE(shown.size(), 500);
+        QCOMPARE(shown.first(), u"[T]: line 1998"_s);
+        QCOMPARE(shown.last(), u"[T]: line 1499"_s);
     }
 
     // During long work on the main thread, when the event loop has not

@@ -53,6 +53,26 @@ const QByteArray kPower = "ir_code=BC43BF00";
 const QByteArray kReturn = "ir_code=FB04BF00";
 const QByteArray kVolumeUp = "ir_code=AD52BF00";
 
+// Calls `seen` at each paint of `button` while it is held down.
+class HeldPaints final : public QObject {
+public:
+    HeldPaints(PadButton* button, std::function<void()> seen) : m_button(button), m_seen(std::move(seen)) {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_button && event->type() == QEvent::Paint && m_button->isHeldDown()) {
+            m_seen();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    PadButton* m_button;
+    std::function<void()> m_seen;
+};
+
 }  // namespace
 
 class TestMainRoad : public QObject {
@@ -182,6 +202,28 @@ private Q_SLOTS:
         QVERIFY(Settings.n_Cnt_Press >= 2);
     }
 
+    // A key's request leaves before its pad button is painted held down: the
+    // paint (a trip to the display) never comes between the press and the
+    // request. The button counts as held down from the press on.
+    void heldFaceIsPaintedOnceTheRequestLeft() {
+        TWindowTimings timings = fixture::shortWindowTimings();
+        timings.heldPaintMs = 1000;  // well after the request, however slow the machine
+        timings.keyPressOffMs = kWait;  // and within the burst
+        m_timings.reset();
+        m_timings.emplace(timings);
+        start(duneEntry());
+        PadButton* play = button(u"scB_Play"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(play->isVisible() && !play->isHeldDown(), kWait);
+        // The Play requests at the player when the button was painted held down.
+        QList<int> sentAtHeldPaint;
+        HeldPaints watch(play, [&]() { sentAtHeldPaint << requests(*m_dune, kPlay); });
+        QTest::keyClick(m_window.get(), Qt::Key_P);
+        QVERIFY(play->isHeldDown());
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!sentAtHeldPaint.isEmpty(), kWait);
+        QCOMPARE(sentAtHeldPaint.first(), 1);
+    }
+
     // A held key sends by what it does: the arrows and the volume keys step
     // on at a steady, bounded rate (one command in 200 ms of the key events'
     // own times, whatever the keyboard's repeat rate), every other key once.
@@ -267,6 +309,52 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
         QCOMPARE(requests(*m_dune, kUp), 1);
         QCOMPARE(requests(*m_dune, kDown), 1);
+    }
+
+    // Clicks on the pad's buttons: a command given after another one is sent
+    // however soon it follows (no burst of another command swallows it), in
+    // the order given; fast clicks on one button are one burst and send once.
+    void padClicksInARow_data() {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("apartMs");
+        QTest::addColumn<QByteArrayList>("sent");
+        const QByteArray stop = "ir_code=E619BF00";
+        const QStringList playStopPlay{u"scB_Play"_s, u"scB_Stop"_s, u"scB_Play"_s};
+        QTest::newRow("Play, Stop, Play, 100 ms apart") << playStopPlay << 100 << QByteArrayList{kPlay, stop, kPlay};
+        QTest::newRow("Play, Stop, Play, at once") << playStopPlay << 0 << QByteArrayList{kPlay, stop, kPlay};
+        QTest::newRow("Up, Down, Up, Down, at once")
+            << QStringList{u"scB_Up"_s, u"scB_Down"_s, u"scB_Up"_s, u"scB_Down"_s} << 0
+            << QByteArrayList{kUp, kDown, kUp, kDown};
+        QTest::newRow("Play three times at once, then Stop")
+            << QStringList{u"scB_Play"_s, u"scB_Play"_s, u"scB_Play"_s, u"scB_Stop"_s} << 0
+            << QByteArrayList{kPlay, stop};
+    }
+    void padClicksInARow() {
+        QFETCH(QStringList, buttons);
+        QFETCH(int, apartMs);
+        QFETCH(QByteArrayList, sent);
+        // Bursts that last the whole test: a slow machine cannot end one early.
+        TWindowTimings longBurst = fixture::shortWindowTimings();
+        longBurst.keyPressOffMs = kWait;
+        m_timings.reset();
+        m_timings.emplace(longBurst);
+        start(duneEntry());
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        m_dune->clearRequests();
+        for (const QString& name : buttons) {
+            if (apartMs > 0 && name != buttons.first()) {
+                QTest::qWait(apartMs);
+            }
+            QTest::mouseClick(button(name), Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QByteArrayList keys;
+        for (const QByteArray& line : m_dune->requestLines()) {
+            if (line.contains("ir_code=")) {
+                keys << line.mid(line.indexOf("ir_code="), 16);
+            }
+        }
+        QCOMPARE(keys, sent);
     }
 
     // Record twice with a pause sends twice; digits, Power and the keys

@@ -97,7 +97,7 @@ class TestMainWindow : public QObject {
     SwitchButton* switchNamed(const QString& name) const { return child<SwitchButton>(m_window.get(), name); }
     void showTab(int index) const { child<QTabWidget>(m_window.get(), u"scGPPC_Main"_s)->setCurrentIndex(index); }
     QStringList logLines() const {
-        return F_Log == nullptr ? QStringList() : F_Log->scMemo_Log->toPlainText().split(u'\n');
+        return F_Log == nullptr ? QStringList() : F_Log->logText().split(u'\n');
     }
     bool logged(const QString& text) const {
         for (const QString& line : logLines()) {

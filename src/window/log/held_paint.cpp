@@ -2,11 +2,15 @@
 
 #include <QWidget>
 
-HeldPaint::HeldPaint(QWidget* widget, int periodMs) : QObject(widget), m_widget(widget), m_periodMs(periodMs) {
+HeldPaint::HeldPaint(QWidget* widget, int periodMs, std::function<void()> apply)
+    : QObject(widget), m_widget(widget), m_periodMs(periodMs), m_apply(std::move(apply)) {
     m_release.setSingleShot(true);
     connect(&m_release, &QTimer::timeout, this, [this]() {
         // Lets the paint come in this loop turn, with any other updates.
         m_held = false;
+        if (m_apply) {
+            m_apply();
+        }
         m_widget->setUpdatesEnabled(true);
     });
 }
@@ -30,6 +34,9 @@ void HeldPaint::changed() {
 void HeldPaint::paint() {
     m_release.stop();
     m_held = false;
+    if (m_apply) {
+        m_apply();
+    }
     m_widget->setUpdatesEnabled(true);
     m_widget->repaint();
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class QWidget;
 
 // Paints a widget whose content changes often (the log) at most once a
@@ -16,7 +18,9 @@ class HeldPaint final : public QObject {
 public:
     static constexpr int kPeriodMs = 50;
 
-    explicit HeldPaint(QWidget* widget, int periodMs = kPeriodMs);
+    // `apply` (when given) brings changes kept aside into the widget right
+    // before each paint that this object lets through.
+    explicit HeldPaint(QWidget* widget, int periodMs = kPeriodMs, std::function<void()> apply = {});
 
     // Before a change of the widget's content.
     void hold();
@@ -28,6 +32,7 @@ private:
 
     QWidget* m_widget;
     int m_periodMs;
+    std::function<void()> m_apply;
     bool m_held = false;
     QElapsedTimer m_since;
     QTimer m_release;

@@ -16,6 +16,7 @@
 #include "win_restorer.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -76,10 +77,29 @@ private:
 };
 
 // The local time of day in the system's long format, without a time zone.
+// The format is read once, and the text made once a second: a busy log
+// writes many lines in the same second, and reading the wall clock asks the
+// system for its time zone each time. A steady clock tells when the second
+// is over.
 QString timeText() {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(u't').replace(u"  "_s, u" "_s);
-    return QLocale::system().toString(QTime::currentTime(), format.trimmed());
+    static const QString format = []() {
+        QString text = QLocale::system().timeFormat(QLocale::LongFormat);
+        text.remove(u't').replace(u"  "_s, u" "_s);
+        return text.trimmed();
+    }();
+    static QElapsedTimer sinceMade;
+    static qint64 servesMs = 0;
+    static QString shown;
+    if (format.contains(u'z')) {
+        return QLocale::system().toString(QTime::currentTime(), format);
+    }
+    if (!sinceMade.isValid() || sinceMade.elapsed() >= servesMs) {
+        const QTime now = QTime::currentTime();
+        sinceMade.start();
+        servesMs = 1000 - now.msec();
+        shown = QLocale::system().toString(QTime(now.hour(), now.minute(), now.second()), format);
+    }
+    return shown;
 }
 
 // Lines of a memo; a trailing empty line does not count.
@@ -221,7 +241,7 @@ QWidget* TF_Log::buildLogPage() {
     scMemo_Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scMemo_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scMemo_Log->setUndoRedoEnabled(false);
-    m_logPaint = new HeldPaint(scMemo_Log);
+    m_logPaint = new HeldPaint(scMemo_Log, HeldPaint::kPeriodMs, [this]() { applyPendingLines(); });
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -373,7 +393,7 @@ void TF_Log::Log(const QString& sPar_Str) {
 
     bool matches[3] = {};
     for (int k = 0; k < 3 && n_Count_All > k; ++k) {
-        const QString line = scMemo_Log->document()->findBlockByNumber(k).text();
+        const QString line = logLine(k);
         const qsizetype mark = line.indexOf(u"]:"_s);
         s_Line[k] = Trim_Controls(mark < 0 ? line : line.sliced(mark + 2));
         matches[k] = s_Line[k] == message;
@@ -385,7 +405,9 @@ void TF_Log::Log(const QString& sPar_Str) {
     m_logPaint->hold();
     bool emptied = false;
     if (n_Count_All >= kMaxLines) {
-        scMemo_Log->clear();
+        m_pendingClear = true;
+        m_pendingTop.clear();
+        m_pendingLine.clear();
         n_Count_All = 0;
         emptied = true;
     }
@@ -396,16 +418,15 @@ void TF_Log::Log(const QString& sPar_Str) {
         for (int k = 0; k < 3; ++k) {
             if (matches[k]) {
                 ++n_Cnt_Line[k];
-                replaceLine(
-                    scMemo_Log, k,
-                    u'[' + time + u"]["_s + module + u"]["_s + QString::number(n_Cnt_Line[k]) + u"]: "_s + s_Line[k]);
+                replaceLogLine(
+                    k, u'[' + time + u"]["_s + module + u"]["_s + QString::number(n_Cnt_Line[k]) + u"]: "_s + s_Line[k]);
             }
         }
     } else {
         for (int& count : n_Cnt_Line) {
             count = 0;
         }
-        insertAtTop(scMemo_Log, u'[' + time + u"]: "_s + message);
+        m_pendingTop.prepend(u'[' + time + u"]: "_s + message);
         // A repeat that met the emptying shows again as the first line; like
         // any repeat it is not counted.
         if (!repeat) {
@@ -413,6 +434,46 @@ void TF_Log::Log(const QString& sPar_Str) {
         }
     }
     m_logPaint->changed();
+}
+
+QString TF_Log::logLine(int k) const {
+    if (k < m_pendingTop.size()) {
+        return m_pendingTop.at(k);
+    }
+    const int line = k - int(m_pendingTop.size());
+    if (m_pendingClear) {
+        return {};
+    }
+    const auto replaced = m_pendingLine.constFind(line);
+    return replaced != m_pendingLine.cend() ? *replaced : scMemo_Log->document()->findBlockByNumber(line).text();
+}
+
+void TF_Log::replaceLogLine(int k, const QString& text) {
+    if (k < m_pendingTop.size()) {
+        m_pendingTop[k] = text;
+    } else if (!m_pendingClear) {
+        m_pendingLine.insert(k - int(m_pendingTop.size()), text);
+    }
+}
+
+void TF_Log::applyPendingLines() {
+    if (m_pendingClear) {
+        scMemo_Log->clear();
+        m_pendingClear = false;
+    }
+    for (auto line = m_pendingLine.cbegin(); line != m_pendingLine.cend(); ++line) {
+        replaceLine(scMemo_Log, line.key(), line.value());
+    }
+    m_pendingLine.clear();
+    if (!m_pendingTop.isEmpty()) {
+        insertAtTop(scMemo_Log, m_pendingTop.join(u'\n'));
+        m_pendingTop.clear();
+    }
+}
+
+QString TF_Log::logText() {
+    applyPendingLines();
+    return scMemo_Log->toPlainText();
 }
 
 void TF_Log::Memo(const QString& sPar_Str) {

@@ -2,6 +2,8 @@
 
 #include "placed_window.h"
 
+#include <QHash>
+#include <QStringList>
 #include <QWidget>
 
 class HeldPaint;
@@ -25,6 +27,10 @@ public:
     // Adds one line (main thread only); ignored while the window is hidden.
     // Runs no other events: the line paints with its neighbours soon after.
     void Log(const QString& sPar_Str);
+    // The log's text as it shows once painted, newest line first: lines
+    // still kept aside for the next paint included.
+    QString logText();
+
     // Shows one answer on the "Responce" page; ignored while hidden.
     void Memo(const QString& sPar_Str);
 
@@ -90,6 +96,20 @@ private:
     void FormCanResize();
     void MoveMessage();
     void scGPS_WrapChangeState(bool on);
+
+    // Line `k` of the log (0 the newest), lines kept aside included.
+    QString logLine(int k) const;
+    void replaceLogLine(int k, const QString& text);
+    // Brings the lines kept aside into the memo, in one edit.
+    void applyPendingLines();
+
+    // Lines logged since the last paint are kept aside and go into the memo
+    // together just before it paints: a burst of lines (a server under a
+    // flood of requests logs nine for each) costs one edit of the memo, and
+    // no more than the memo's bound of them.
+    QStringList m_pendingTop;           // new lines, newest first
+    QHash<int, QString> m_pendingLine;  // new text for lines of the memo
+    bool m_pendingClear = false;        // the memo is emptied first
 
     // The newest lines as last compared, and how often each was repeated.
     QString s_Line[3];

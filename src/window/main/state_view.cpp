@@ -144,8 +144,10 @@ void StateView::Set_Status_Bar() {
 }
 
 void StateView::Repaint_Play_Pause() {
+    // On the window's next paint, with everything else the answer changed:
+    // painting at once costs a flush to the display of its own.
     for (PaintedValue* symbol : m_playbackSymbols) {
-        symbol->repaintIfChanged();
+        symbol->updateIfChanged();
     }
 }
 

@@ -12,7 +12,10 @@ class QTimer;
 
 // A press burst: a key held down repeats its action, but only the first
 // press sends; the action's pad button shows held down until 150 ms after the
-// last press (T_KeyPressOff). burstEnded() tells the joystick, whose pending
+// last press (T_KeyPressOff). A burst is the run of presses of one button: a
+// press of another button ends it, so that commands given one after another
+// (Play, Stop, Play, from the server or by clicks) are all sent, however
+// soon they follow each other. burstEnded() tells the joystick, whose pending
 // command and remembered names end with the burst.
 class PressBurst : public QObject {
     Q_OBJECT
@@ -46,5 +49,13 @@ private:
     SendFn m_send;
     QHash<QAction*, PadButton*> m_pressButtons;
     QList<PadButton*> m_releaseOrder;
+    void paintHeldFaces();
+
     QTimer* T_KeyPressOff = nullptr;
+    // A burst's first press shows its held-down face only once its request
+    // has had time to leave: painting first would keep it waiting.
+    QTimer* m_heldPaint = nullptr;
+    QList<PadButton*> m_unpainted;
+    // The button of the burst running now, if any.
+    PadButton* m_burstButton = nullptr;
 };

@@ -24,6 +24,9 @@ public:
 
     bool isHeldDown() const { return m_heldDown; }
     void setHeldDown(bool held);
+    // Holds the button down without painting it; whoever calls this asks
+    // for the paint (update()) when it suits.
+    void setHeldDownUnpainted(bool held) { m_heldDown = held; }
 
     // Without a content painter the button shows its caption.
     void setContentPainter(ContentPainter painter);

@@ -356,6 +356,49 @@ private Q_SLOTS:
         QCOMPARE(requestsOnceQuiet(*m_dune, kPlay, kWait), 1);
     }
 
+    // Commands posted one after another act as presses of their pad buttons:
+    // each one reaches the player, in order, however soon it follows another
+    // command; the same command again within its burst is one press.
+    void commandsInARowAllReachThePlayer_data() {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<int>("apartMs");
+        QTest::addColumn<QByteArrayList>("sent");
+        const QStringList playStopPlay{u"PLAY"_s, u"STOP"_s, u"PLAY"_s};
+        QTest::newRow("PLAY, STOP, PLAY, 100 ms apart") << playStopPlay << 100 << QByteArrayList{kPlay, kStop, kPlay};
+        QTest::newRow("PLAY, STOP, PLAY, at once") << playStopPlay << 0 << QByteArrayList{kPlay, kStop, kPlay};
+        QTest::newRow("PLAY, PLAY, STOP, at once")
+            << QStringList{u"PLAY"_s, u"PLAY"_s, u"STOP"_s} << 0 << QByteArrayList{kPlay, kStop};
+    }
+    void commandsInARowAllReachThePlayer() {
+        QFETCH(QStringList, actions);
+        QFETCH(int, apartMs);
+        QFETCH(QByteArrayList, sent);
+        // Bursts that last the whole test: an exchange that takes long under
+        // load cannot end one early.
+        TWindowTimings longBurst = fixture::shortWindowTimings();
+        longBurst.keyPressOffMs = kWait;
+        m_timings.reset();
+        m_timings.emplace(longBurst);
+        start(duneEntry());
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        m_dune->clearRequests();
+        for (const QString& action : actions) {
+            if (apartMs > 0 && action != actions.first()) {
+                QTest::qWait(apartMs);
+            }
+            const auto client = exchange(port(), command(u"<action>"_s + action + u"</action>"_s));
+            QCOMPARE(client->statusLine(), QByteArray("HTTP/1.1 200 OK"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QByteArrayList keys;
+        for (const QByteArray& line : m_dune->requestLines()) {
+            if (line.contains("ir_code=")) {
+                keys << line.mid(line.indexOf("ir_code="), 16);
+            }
+        }
+        QCOMPARE(keys, sent);
+    }
+
     void volume35() {
         start(duneEntry());
         exchange(port(), command(u"<action>VOLUME</action><VALUE>35</VALUE>"_s));
