@@ -71,7 +71,9 @@ Outcome probe(quint16 port, const QByteArray& target, int deadlineMs = kGenerous
     return outcome;
 }
 
-int openDescriptors() { return int(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()); }
+int openDescriptors() {
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
 
 // Threads of this process named `name`.
 int threadsNamed(const QByteArray& name) {
@@ -236,9 +238,9 @@ private Q_SLOTS:
         QCOMPARE(scan.probesInFlight(), 0);
     }
 
-    // The engine's stop ends every probe at once: their connections, its
-    // own descriptors and its thread are gone when it returns, and nothing
-    // is reported afterwards. The peers here never answer: a listener whose
+    // The engine's stop ends every probe at once and nothing is reported
+    // afterwards; once joined, their connections, its own descriptors and
+    // its thread are gone. The peers here never answer: a listener whose
     // queue is full and that takes no connection.
     void engineStopClosesAndJoins() {
         const int deaf = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -263,12 +265,13 @@ private Q_SLOTS:
         QTRY_COMPARE(engine.openConnections(), kProbes);
         QVERIFY(openDescriptors() > descriptorsBefore + kProbes);
         engine.stop();
-        QVERIFY(!engine.isRunning());
         QCOMPARE(engine.openConnections(), 0);
-        QCOMPARE(threadsNamed("qarn-probes"), 0);
-        QCOMPARE(openDescriptors(), descriptorsBefore);
         QTest::qWait(20);
         QVERIFY(ends.isEmpty());
+        engine.join();
+        QVERIFY(!engine.isRunning());
+        QCOMPARE(threadsNamed("qarn-probes"), 0);
+        QCOMPARE(openDescriptors(), descriptorsBefore);
         ::close(deaf);
 
         // Started afresh by the next probe.
@@ -316,7 +319,6 @@ private Q_SLOTS:
         scan.stop();
         setRequestLimits(saved);
         QCOMPARE(scan.probesInFlight(), 0);
-        QCOMPARE(threadsNamed("qarn-probes"), 0);
     }
 };
 

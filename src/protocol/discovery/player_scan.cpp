@@ -40,7 +40,7 @@ TPlayerScan::TPlayerScan(QObject* parent)
     connect(&m_turn, &QTimer::timeout, this, &TPlayerScan::walk);
 }
 
-TPlayerScan::~TPlayerScan() { m_engine.stop(); }
+TPlayerScan::~TPlayerScan() { m_engine.join(); }
 
 void TPlayerScan::start(QList<TScanJob> jobs, std::function<void()> afterLoops) {
     stop();

@@ -6,13 +6,13 @@
 #include <QElapsedTimer>
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -153,8 +153,9 @@ private:
             m_ended.push_back({request.id, false, {}});
             return;
         }
-        m_probes.emplace(request.id, std::make_unique<Probe>(request.id, fd, queued.deadlineNs, std::move(queued.request.bytes),
-                                                             request.maxHeadBytes, request.maxBodyBytes));
+        m_probes.emplace(request.id,
+                         std::make_unique<Probe>(request.id, fd, queued.deadlineNs, std::move(queued.request.bytes),
+                                                 request.maxHeadBytes, request.maxBodyBytes));
         m_deadlines.emplace(queued.deadlineNs, request.id);
         ++m_shared.open;
     }
@@ -286,7 +287,7 @@ private:
 
 TProbeEngine::TProbeEngine(Sink sink, QObject* parent) : QObject(parent), m_sink(std::move(sink)) {}
 
-TProbeEngine::~TProbeEngine() { stop(); }
+TProbeEngine::~TProbeEngine() { join(); }
 
 QByteArray TProbeEngine::requestFor(const QByteArray& hostHeader, const QByteArray& target) {
     return clientRequest("GET", hostHeader, target);
@@ -309,13 +310,14 @@ void TProbeEngine::submit(Request request) {
 }
 
 void TProbeEngine::startWorker() {
+    reapStopped();
     m_shared = new Shared;
     m_shared->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     const quint64 generation = m_generation;
     Shared& shared = *m_shared;
     m_worker = std::thread([this, &shared, generation]() {
         pthread_setname_np(pthread_self(), "qarn-probes");
-        // The engine outlives its worker: stop() joins it first.
+        // The engine outlives its worker: its destructor joins it first.
         Worker worker(shared, [this, generation]() {
             QMetaObject::invokeMethod(
                 this,
@@ -337,13 +339,27 @@ void TProbeEngine::stop() {
             m_shared->quit = true;
         }
         m_shared->wake();
-        m_worker.join();
-        ::close(m_shared->wakeFd);
-        delete std::exchange(m_shared, nullptr);
+        // At most one worker closes its connections at a time.
+        reapStopped();
+        m_stopping = std::move(m_worker);
+        m_stoppingShared = std::exchange(m_shared, nullptr);
     }
     ++m_generation;
     m_ready.clear();
     m_deliveryPosted = false;
+}
+
+void TProbeEngine::join() {
+    stop();
+    reapStopped();
+}
+
+void TProbeEngine::reapStopped() {
+    if (m_stopping.joinable()) {
+        m_stopping.join();
+        ::close(m_stoppingShared->wakeFd);
+        delete std::exchange(m_stoppingShared, nullptr);
+    }
 }
 
 int TProbeEngine::openConnections() const { return m_shared != nullptr ? m_shared->open.load() : 0; }

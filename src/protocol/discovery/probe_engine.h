@@ -43,13 +43,18 @@ public:
     // Starts a probe; probes start in the order submitted. The deadline
     // runs from here.
     void submit(Request request);
-    // Ends every probe at once, without a report, closes their connections
-    // and joins the worker; ends not yet handed over are dropped. The next
+    // Ends every probe at once, without a report; ends not yet handed over
+    // are dropped. The worker closes the probes' connections and ends on its
+    // own, so that stopping thousands of probes does not hold this thread;
+    // the next submit(), join() or the destructor waits for it. The next
     // submit() starts a worker afresh.
     void stop();
+    // Stops, and returns once the worker has closed every connection and
+    // ended.
+    void join();
 
-    // The worker thread runs (tests).
-    bool isRunning() const { return m_worker.joinable(); }
+    // A worker thread runs, a stopped one included (tests).
+    bool isRunning() const { return m_worker.joinable() || m_stopping.joinable(); }
     // Connections the worker holds open now (tests, benchmarks).
     int openConnections() const;
 
@@ -62,15 +67,19 @@ public:
 
 private:
     void startWorker();
+    void reapStopped();
     void deliver();
     void postDelivery();
 
     Sink m_sink;
     std::thread m_worker;
     Shared* m_shared = nullptr;  // lives with the worker; the owner's side is guarded by its mutex
+    // A stopped worker still closing its connections, and what it shares.
+    std::thread m_stopping;
+    Shared* m_stoppingShared = nullptr;
     // Ends taken from the worker, handed to the sink a slice at a time.
     std::deque<Result> m_ready;
     bool m_delivering = false;
     bool m_deliveryPosted = false;  // a slice of m_ready is due on the event loop
-    quint64 m_generation = 0;  // counts stops: a delivery of an earlier worker is dropped
+    quint64 m_generation = 0;       // counts stops: a delivery of an earlier worker is dropped
 };
