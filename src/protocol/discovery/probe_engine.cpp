@@ -316,7 +316,6 @@ void TProbeEngine::startWorker() {
     const quint64 generation = m_generation;
     Shared& shared = *m_shared;
     m_worker = std::thread([this, &shared, generation]() {
-        pthread_setname_np(pthread_self(), "qarn-probes");
         // The engine outlives its worker: its destructor joins it first.
         Worker worker(shared, [this, generation]() {
             QMetaObject::invokeMethod(
@@ -330,6 +329,8 @@ void TProbeEngine::startWorker() {
         });
         worker.run();
     });
+    // Named from here, so that it bears its name from the first submit() on.
+    pthread_setname_np(m_worker.native_handle(), "qarn-probes");
 }
 
 void TProbeEngine::stop() {
