@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -31,6 +32,9 @@ constexpr qint64 kReadPiece = 16 * 1024;
 constexpr int kPiecesPerWake = 4;
 constexpr int kEventsPerWait = 512;
 constexpr quint64 kWakeId = ~quint64(0);
+// How often the queue is looked at when the system gave no descriptor to
+// wait on.
+constexpr int kBlindWaitMs = 10;
 // How long one slice of handing over ends may hold the owner's event loop.
 constexpr qint64 kSliceNs = 1'000'000;
 
@@ -55,6 +59,9 @@ struct TProbeEngine::Shared {
     std::atomic<int> open{0};
 
     void wake() const {
+        if (wakeFd < 0) {
+            return;
+        }
         const quint64 one = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd, &one, sizeof one);
     }
@@ -77,6 +84,11 @@ public:
         std::vector<TProbeEngine::Shared::Queued> taken;
         for (;;) {
             const int ready = epoll_wait(m_epoll, events.data(), kEventsPerWait, waitMs());
+            if (ready < 0 && errno != EINTR) {
+                // No epoll (out of descriptors): every probe fails at its
+                // start, and the queue is looked at now and then.
+                std::this_thread::sleep_for(std::chrono::milliseconds(kBlindWaitMs));
+            }
             for (int i = 0; i < ready; ++i) {
                 if (events[i].data.u64 == kWakeId) {
                     // Read before the queue is taken, so no wake-up is lost.
@@ -122,11 +134,14 @@ private:
     };
 
     int waitMs() const {
+        // Without a wake-up descriptor nothing says that probes are queued.
+        const int most = m_shared.wakeFd < 0 ? kBlindWaitMs : -1;
         if (m_deadlines.empty()) {
-            return -1;
+            return most;
         }
         const qint64 left = m_deadlines.begin()->first - nowNs();
-        return left <= 0 ? 0 : int((left + 999'999) / 1'000'000);
+        const int wait = left <= 0 ? 0 : int((left + 999'999) / 1'000'000);
+        return most < 0 ? wait : std::min(wait, most);
     }
 
     void start(TProbeEngine::Shared::Queued& queued) {
@@ -358,7 +373,9 @@ void TProbeEngine::join() {
 void TProbeEngine::reapStopped() {
     if (m_stopping.joinable()) {
         m_stopping.join();
-        ::close(m_stoppingShared->wakeFd);
+        if (m_stoppingShared->wakeFd >= 0) {
+            ::close(m_stoppingShared->wakeFd);
+        }
         delete std::exchange(m_stoppingShared, nullptr);
     }
 }
