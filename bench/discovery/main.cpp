@@ -39,8 +39,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -170,7 +173,9 @@ qint64 residentKiB() {
 }
 
 // Watches the event loop: the longest gap between turns of a 1 ms timer,
-// and the peak of open descriptors.
+// and the peak of open descriptors. Listing thousands of descriptors is
+// costly itself, so a thread of its own does it, every 50 ms, and the main
+// thread's figure is the scan's alone.
 class Watch {
 public:
     Watch() {
@@ -180,20 +185,30 @@ public:
             const qint64 now = m_clock.nsecsElapsed();
             m_longestGapNs = std::max(m_longestGapNs, now - m_last);
             m_last = now;
-            // Listing thousands of descriptors is costly itself: every 50 ms.
-            if (++m_ticks % 50 == 0) {
-                m_peakFiles = std::max(m_peakFiles, openDescriptors());
-            }
         });
     }
+    ~Watch() { stop(); }
     void start() {
         m_clock.start();
         m_last = 0;
         m_longestGapNs = 0;
         m_peakFiles = openDescriptors();
+        m_sampling = true;
+        m_sampler = std::thread([this]() {
+            while (m_sampling) {
+                m_peakFiles = std::max(m_peakFiles.load(), openDescriptors());
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
         m_tick.start();
     }
-    void stop() { m_tick.stop(); }
+    void stop() {
+        m_tick.stop();
+        m_sampling = false;
+        if (m_sampler.joinable()) {
+            m_sampler.join();
+        }
+    }
     double longestStallMs() const { return m_longestGapNs / 1e6; }
     int peakFiles() const { return m_peakFiles; }
 
@@ -202,8 +217,9 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longestGapNs = 0;
-    qint64 m_ticks = 0;
-    int m_peakFiles = 0;
+    std::atomic<int> m_peakFiles{0};
+    std::atomic<bool> m_sampling{false};
+    std::thread m_sampler;
 };
 
 qint64 peakResidentKiB() {
@@ -250,9 +266,10 @@ bool scan(const char* title, const QString& local, const QString& begin, const Q
         std::printf("%-36s C scanner could not run\n", "");
         return false;
     }
-    std::printf("%-36s C    %7.3f s               probes %lu  peak in flight %d  answered %lu  "
-                "ratio qarn / C %.2f\n",
-                "", peer.seconds, peer.probes, peer.peak_in_flight, peer.answered, seconds / peer.seconds);
+    std::printf(
+        "%-36s C    %7.3f s               probes %lu  peak in flight %d  answered %lu  "
+        "ratio qarn / C %.2f\n",
+        "", peer.seconds, peer.probes, peer.peak_in_flight, peer.answered, seconds / peer.seconds);
     return met;
 }
 
@@ -265,10 +282,12 @@ bool scanWideRange() {
     Watch watch;
     discovery.scGPB_Available_PlayersClick();
     watch.start();
-    runFor(1000);
+    // The first sample once the first probes' deadlines have passed, when
+    // every structure of the scan has been at its full size.
+    runFor(2000);
     const qint64 rssAt1 = residentKiB();
     const quint64 startedAt1 = discovery.scan().probesStarted();
-    runFor(4000);
+    runFor(3000);
     const qint64 rssAt5 = residentKiB();
     const quint64 startedAt5 = discovery.scan().probesStarted();
     // The window closes: the closing flag, then the scan's stop, as the window does.
@@ -281,15 +300,17 @@ bool scanWideRange() {
     runFor(200);
     const bool quiet = discovery.scan().probesStarted() == startedAt5;
     watch.stop();
+    const int filesAfter = openDescriptors();
     Settings.n_Main_Close = 0;
     const bool flat = rssAt5 - rssAt1 < 2048;
     std::printf(
-        "%-34s RSS %lld KiB at 1 s, %lld KiB at 5 s (%+lld KiB)  probes started %llu (%.0f/s)  "
-        "peak in flight %d  longest main-thread stall %.1f ms  closing took %.3f ms, %s  %s\n",
+        "%-34s RSS %lld KiB at 2 s, %lld KiB at 5 s (%+lld KiB)  probes started %llu (%.0f/s)  "
+        "peak in flight %d  longest main-thread stall %.1f ms  closing took %.3f ms, %s, %d fds open 200 ms "
+        "later  %s\n",
         "127.64.0.0 ... 127.127.255.255", static_cast<long long>(rssAt1), static_cast<long long>(rssAt5),
         static_cast<long long>(rssAt5 - rssAt1), static_cast<unsigned long long>(startedAt5),
-        (startedAt5 - startedAt1) / 4.0, discovery.scan().peakInFlight(), watch.longestStallMs(), closeMs,
-        stopped && quiet ? "nothing started after it" : "PROBES WENT ON",
+        (startedAt5 - startedAt1) / 3.0, discovery.scan().peakInFlight(), watch.longestStallMs(), closeMs,
+        stopped && quiet ? "nothing started after it" : "PROBES WENT ON", filesAfter,
         flat && stopped && quiet && watch.longestStallMs() <= 20.0 ? "OK" : "MISSED");
     return flat && stopped && quiet;
 }

@@ -34,14 +34,13 @@ struct TRequestLimits {
     // An answer's body as it comes over the wire, chunk framing included; a
     // player answer is a few kilobytes.
     qint64 maxAnswerBytes = 4 * 1024 * 1024;
-    // The discovery scan's own probes in flight, at most: four /24s at once
-    // (a /24 is always done in one probe time-out, a silent /20 in about
-    // four). The scan lowers it to what the limit of open files leaves (see
-    // discoveryProbeBound()); each probe costs one descriptor and a few
-    // kilobytes. Not higher: the event loop watches every socket on each
-    // turn and unwatches one in time linear in their number, so beyond a few
-    // thousand the main thread stalls (see bench/discovery).
-    int maxDiscoveryProbesInFlight = 4096;
+    // The discovery scan's own probes in flight, at most: a /20 at once, so
+    // that a silent /20 is done in about one probe time-out. The scan lowers
+    // it to what the limit of open files leaves (see discoveryProbeBound());
+    // each probe costs one descriptor and well under a kilobyte of ours while
+    // it waits. The probes' sockets live on the probe engine's own thread
+    // (epoll), so their number costs the main thread nothing.
+    int maxDiscoveryProbesInFlight = 16384;
     qint64 maxProbeAnswerBytes = 256 * 1024;  // a probe's answer is under two kilobytes
 };
 

@@ -1,17 +1,27 @@
-// The discovery probe against an emulated player on 127.0.0.1: the request
-// it sends, and what counts as an answer when the player misbehaves.
+// The discovery probes against emulated players on 127.0.0.1: the request
+// a probe sends, what counts as an answer when the player misbehaves, the
+// probe engine's own thread and its stop, and a scan that leaves the main
+// thread without sockets.
 
-#include "discovery_probe.h"
 #include "player_emulator.h"
 #include "player_scan.h"
+#include "probe_engine.h"
 #include "request_limits.h"
 
+#include <QAbstractSocket>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using emulator::Family;
@@ -24,6 +34,7 @@ constexpr int kTimeoutMs = 400;
 // For a probe that must succeed: a deadline no loaded machine reaches.
 constexpr int kGenerousMs = 20000;
 constexpr qint64 kCap = 64 * 1024;
+constexpr quint32 kLoopback = 0x7f000001;
 
 struct Outcome {
     bool finished = false;
@@ -31,26 +42,52 @@ struct Outcome {
     QByteArray body;
 };
 
+TProbeEngine::Request requestTo(quint64 id, quint16 port, const QByteArray& target, int deadlineMs) {
+    TProbeEngine::Request request;
+    request.id = id;
+    request.ipv4 = kLoopback;
+    request.port = port;
+    request.bytes = TProbeEngine::requestFor("127.0.0.1:" + QByteArray::number(port), target);
+    request.timeoutMs = deadlineMs;
+    request.maxHeadBytes = requestLimits().maxAnswerHeadBytes;
+    request.maxBodyBytes = kCap;
+    return request;
+}
+
 Outcome probe(quint16 port, const QByteArray& target, int deadlineMs = kGenerousMs) {
-    TDiscoveryProbe probe(QHostAddress(QHostAddress::LocalHost), port,
-                          TDiscoveryProbe::requestFor("127.0.0.1:" + QByteArray::number(port), target), kCap);
-    QSignalSpy finished(&probe, &TDiscoveryProbe::finished);
-    // The deadline its owner keeps.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &probe, &TDiscoveryProbe::expire);
-    deadline.start(deadlineMs);
-    probe.start();
+    QList<TProbeEngine::Result> ends;
+    TProbeEngine engine([&ends](const TProbeEngine::Result& result) { ends << result; });
+    engine.submit(requestTo(7, port, target, deadlineMs));
     Outcome outcome;
-    outcome.finished = finished.wait(deadlineMs + 5000);
-    outcome.succeeded = probe.succeeded();
-    outcome.body = probe.body();
+    outcome.finished = ends.isEmpty();  // never from within submit()
+    outcome.finished = QTest::qWaitFor([&ends]() { return !ends.isEmpty(); }, deadlineMs + 5000) && outcome.finished;
     QCoreApplication::processEvents();
-    if (finished.size() != 1) {  // one end only, also when the deadline passes afterwards
+    if (ends.size() != 1 || ends.first().id != 7) {  // one end only, also when the deadline passes afterwards
         outcome.finished = false;
+        return outcome;
     }
+    outcome.succeeded = ends.first().success;
+    outcome.body = ends.first().body;
     return outcome;
 }
+
+int openDescriptors() {
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+// Threads of this process named `name`.
+int threadsNamed(const QByteArray& name) {
+    int count = 0;
+    for (const QString& task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool inPrivateNamespace() { return QNetworkInterface::allInterfaces().size() == 1; }
 
 }  // namespace
 
@@ -173,7 +210,7 @@ private Q_SLOTS:
     // probes at the probe time-out, and the scan goes idle. Scans 127.0.0.3
     // on port 80, so only in the test command's private namespace.
     void scanDeadline() {
-        if (QNetworkInterface::allInterfaces().size() != 1) {
+        if (!inPrivateNamespace()) {
             QSKIP("scans 127.0.0.3 only inside the test command's private network namespace");
         }
         PlayerEmulator silent(Family::Dune);
@@ -198,6 +235,89 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= kTimeoutMs);
         QCOMPARE(silent.requestCount(), 1);
         QCOMPARE(answered.size(), 0);
+        QCOMPARE(scan.probesInFlight(), 0);
+    }
+
+    // The engine's stop ends every probe at once and nothing is reported
+    // afterwards; once joined, their connections, its own descriptors and
+    // its thread are gone. The peers here never answer: a listener whose
+    // queue is full and that takes no connection.
+    void engineStopClosesAndJoins() {
+        const int deaf = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(deaf >= 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(kLoopback);
+        socklen_t length = sizeof at;
+        QVERIFY(::bind(deaf, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0);
+        QVERIFY(::listen(deaf, 1) == 0);
+        QVERIFY(::getsockname(deaf, reinterpret_cast<sockaddr*>(&at), &length) == 0);
+        const quint16 port = ntohs(at.sin_port);
+        const int descriptorsBefore = openDescriptors();
+        QList<TProbeEngine::Result> ends;
+        TProbeEngine engine([&ends](const TProbeEngine::Result& result) { ends << result; });
+        constexpr int kProbes = 200;
+        for (int i = 0; i < kProbes; ++i) {
+            engine.submit(requestTo(quint64(i + 1), port, "/", kGenerousMs));
+        }
+        QVERIFY(engine.isRunning());
+        QCOMPARE(threadsNamed("qarn-probes"), 1);
+        QTRY_COMPARE(engine.openConnections(), kProbes);
+        QVERIFY(openDescriptors() > descriptorsBefore + kProbes);
+        engine.stop();
+        QCOMPARE(engine.openConnections(), 0);
+        QTest::qWait(20);
+        QVERIFY(ends.isEmpty());
+        engine.join();
+        QVERIFY(!engine.isRunning());
+        QCOMPARE(threadsNamed("qarn-probes"), 0);
+        QCOMPARE(openDescriptors(), descriptorsBefore);
+        ::close(deaf);
+
+        // Started afresh by the next probe.
+        engine.submit(requestTo(1, port, "/", kTimeoutMs));
+        QTRY_COMPARE(ends.size(), 1);
+        QVERIFY(!ends.first().success);
+    }
+
+    // While a scan's probes wait, the main thread holds none of their
+    // sockets: they live on the engine's thread, and the main thread's
+    // timers keep their turns. Scans 127.0.0.3 on port 80, so only in the
+    // test command's private namespace.
+    void scanLeavesTheMainThreadNoSockets() {
+        if (!inPrivateNamespace()) {
+            QSKIP("scans 127.0.0.3 only inside the test command's private network namespace");
+        }
+        PlayerEmulator silent(Family::Dune);
+        if (!silent.listen(QHostAddress(u"127.0.0.3"_s), 80)) {
+            QSKIP("cannot listen on port 80 here");
+        }
+        Fault fault;
+        fault.kind = Fault::NoAnswer;
+        silent.setFault(fault);
+        TRequestLimits limits = requestLimits();
+        const TRequestLimits saved = limits;
+        limits.probeTimeoutMs = kGenerousMs;
+        setRequestLimits(limits);
+        constexpr int kWaiting = 64;
+        QList<TScanJob> jobs;
+        for (int i = 0; i < kWaiting; ++i) {
+            jobs.append({{u"127"_s, u"0"_s, u"0"_s, u"3"_s}, {u"127"_s, u"0"_s, u"0"_s, u"3"_s}, {}});
+        }
+        TPlayerScan scan;
+        scan.start(jobs, {});
+        QTRY_COMPARE(silent.requestCount(), kWaiting);
+        QTRY_COMPARE(scan.probesInFlight(), kWaiting);  // the refused ones have ended
+        QVERIFY(scan.findChildren<QAbstractSocket*>().isEmpty());
+        QCOMPARE(threadsNamed("qarn-probes"), 1);
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&ticks]() { ++ticks; });
+        tick.start(1);
+        QTRY_VERIFY(ticks >= 20);
+        QCOMPARE(scan.probesInFlight(), kWaiting);
+        scan.stop();
+        setRequestLimits(saved);
         QCOMPARE(scan.probesInFlight(), 0);
     }
 };

@@ -1,6 +1,5 @@
 #include "player_scan.h"
 
-#include "discovery_probe.h"
 #include "file_limit.h"
 #include "log_router.h"
 #include "main_settings.h"
@@ -10,6 +9,7 @@
 #include "url_codec.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -18,10 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// How long one turn of the walk may hold the event loop. A started probe
-// costs about as much again later in the same turn of the loop (the socket
-// makes its connection from a posted event), and a probe that ends is deleted
-// there too, so each turn does a small share of the work.
+// How long one turn of the walk may hold the event loop.
 constexpr qint64 kTurnNs = 1'000'000;
 constexpr int kProbesPerAddress = 4;
 
@@ -34,17 +31,16 @@ QList<TProbeTarget> probesOf(const QString& address) {
             {address, 8080, u"/remoteCmd?command="_s, rrZappitiStatus}};
 }
 
-TPlayerScan::TPlayerScan(QObject* parent) : QObject(parent) {
+TPlayerScan::TPlayerScan(QObject* parent)
+    : QObject(parent), m_engine([this](const TProbeEngine::Result& result) {
+          probeEnded(result.id, result.success, result.success ? answerText(result.body) : QString());
+      }) {
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &TPlayerScan::walk);
-    m_deadlineTimer.setSingleShot(true);
-    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadlineTimer, &QTimer::timeout, this, &TPlayerScan::expireProbes);
-    m_clock.start();
 }
 
-TPlayerScan::~TPlayerScan() { qDeleteAll(m_probes); }
+TPlayerScan::~TPlayerScan() { m_engine.join(); }
 
 void TPlayerScan::start(QList<TScanJob> jobs, std::function<void()> afterLoops) {
     stop();
@@ -210,59 +206,18 @@ bool TPlayerScan::get_APort(const QString& address) {
 
 void TPlayerScan::startProbe(quint64 id, const TProbeTarget& target) {
     const TRequestLimits& limits = requestLimits();
-    const QByteArray host = target.host().toLatin1();
-    auto* probe = new TDiscoveryProbe(QHostAddress(target.address), target.port,
-                                      TDiscoveryProbe::requestFor(host, target.path.toLatin1()),
-                                      limits.maxProbeAnswerBytes, this);
-    m_probes.insert(id, probe);
-    m_deadlines.push_back({m_clock.nsecsElapsed() + qint64(limits.probeTimeoutMs) * 1'000'000, id});
-    if (!m_deadlineTimer.isActive()) {
-        armDeadlines();
-    }
-    connect(probe, &TDiscoveryProbe::finished, this, [this, id](TDiscoveryProbe* ended) {
-        m_probes.remove(id);
-        const bool success = ended->succeeded();
-        const QString text = success ? answerText(ended->body()) : QString();
-        ended->deleteLater();
-        probeEnded(id, success, text);
-    });
-    probe->start();
+    TProbeEngine::Request request;
+    request.id = id;
+    request.ipv4 = QHostAddress(target.address).toIPv4Address();
+    request.port = target.port;
+    request.bytes = TProbeEngine::requestFor(target.host().toLatin1(), target.path.toLatin1());
+    request.timeoutMs = limits.probeTimeoutMs;
+    request.maxHeadBytes = limits.maxAnswerHeadBytes;
+    request.maxBodyBytes = limits.maxProbeAnswerBytes;
+    m_engine.submit(std::move(request));
 }
 
-void TPlayerScan::abortProbes() {
-    qDeleteAll(m_probes);
-    m_probes.clear();
-    m_deadlines.clear();
-    m_deadlineTimer.stop();
-}
-
-void TPlayerScan::armDeadlines() {
-    // Entries of probes that ended on their own go without a turn.
-    while (!m_deadlines.empty() && !m_probes.contains(m_deadlines.front().id)) {
-        m_deadlines.pop_front();
-    }
-    if (m_deadlines.empty()) {
-        return;
-    }
-    const qint64 waitNs = m_deadlines.front().atNs - m_clock.nsecsElapsed();
-    m_deadlineTimer.start(waitNs <= 0 ? 0 : int((waitNs + 999'999) / 1'000'000));
-}
-
-void TPlayerScan::expireProbes() {
-    const qint64 turnEnd = m_clock.nsecsElapsed() + kTurnNs;
-    while (!m_deadlines.empty()) {
-        const qint64 now = m_clock.nsecsElapsed();
-        if (m_deadlines.front().atNs > now || now >= turnEnd) {
-            break;
-        }
-        const quint64 id = m_deadlines.front().id;
-        m_deadlines.pop_front();
-        if (TDiscoveryProbe* probe = m_probes.value(id)) {
-            probe->expire();  // reports its end at once
-        }
-    }
-    armDeadlines();
-}
+void TPlayerScan::abortProbes() { m_engine.stop(); }
 
 void TPlayerScan::probeEnded(quint64 id, bool success, const QString& text) {
     const auto it = m_inFlight.constFind(id);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "probe_engine.h"
 #include "scan_range.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -10,10 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <deque>
 #include <functional>
-
-class TDiscoveryProbe;
 
 // One probe of an address: which port, which path, which answer handler.
 struct TProbeTarget {
@@ -39,7 +36,9 @@ struct TScanJob {
 // address by address, and starts each address's four probes as soon as the
 // bound on probes in flight leaves room for them. Addresses are made one at
 // a time, so a range of millions takes no memory; the walk gives the event
-// loop its turn every few milliseconds. Answers are handed on as they come.
+// loop its turn every millisecond. The probes' connections live on the
+// probe engine's own thread (TProbeEngine); their ends come back in
+// batches, and answers are handed on as they come.
 //
 // The scan never waits inside an event loop, but what it calls may pump one
 // (a caller's step, an answer's handler),
@@ -97,8 +96,6 @@ private:
     bool get_APort(const QString& address);
     template <typename Call>
     bool callOut(Call&& call);
-    void expireProbes();
-    void armDeadlines();
 
     QTimer m_turn;  // the walk's next turn on the event loop
     QList<TScanJob> m_jobs;
@@ -114,15 +111,6 @@ private:
     int m_peakInFlight = 0;
     quint64 m_nextId = 0;
     QHash<quint64, TProbeTarget> m_inFlight;
-    QHash<quint64, TDiscoveryProbe*> m_probes;  // the sender's own, when it is the real one
-    // Deadlines of the real probes in start order, which is deadline order:
-    // one timer for all, and their expiry spread over turns of the loop, so
-    // that a thousand probes timing out together do not stall it.
-    struct Deadline {
-        qint64 atNs;
-        quint64 id;
-    };
-    std::deque<Deadline> m_deadlines;
-    QTimer m_deadlineTimer;
-    QElapsedTimer m_clock;
+    // The real sender; idle (no thread) while a stand-in replaces it.
+    TProbeEngine m_engine;
 };
