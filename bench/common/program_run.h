@@ -40,11 +40,12 @@ inline QString startEmulatorProcess(QProcess& emulator, const QStringList& extra
 
 // Starts a copy of qarn in `dir`, offscreen (or on the display of $DISPLAY
 // when `offscreen` is false), with a settings file beside it that lists
-// `entry` as the one and active player.
-inline bool startProgramCopy(QProcess& qarn, const QTemporaryDir& dir, const QString& entry, bool offscreen = true) {
+// `entry` as the one and active player; `program` is another build to run.
+inline bool startProgramCopy(QProcess& qarn, const QTemporaryDir& dir, const QString& entry, bool offscreen = true,
+                             const QString& program = QStringLiteral(QARN_EXE)) {
     using namespace Qt::StringLiterals;
     const QString exe = dir.filePath(u"qarn"_s);
-    QFile::copy(QStringLiteral(QARN_EXE), exe);
+    QFile::copy(program, exe);
     QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
     QFile ini(dir.filePath(u"qarn.ini"_s));
     if (!ini.open(QIODevice::WriteOnly)) {

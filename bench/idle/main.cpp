@@ -5,8 +5,9 @@
 // file; the emulator is the player-emulator program. In the same run a
 // minimal Python poller (bench/peers/poller.py) polls another emulated player
 // as often, and the ratio of the two CPU times is printed; --extra N starts N
-// idle processes first (the companion check reads the process table).
-//   bench_idle [SECONDS] [--real-window] [--extra N]
+// idle processes first (the companion check reads the process table);
+// --qarn PATH runs another build of the program (say, the one before a change).
+//   bench_idle [SECONDS] [--real-window] [--extra N] [--qarn PATH]
 
 #include "event_loop.h"
 #include "program_run.h"
@@ -56,11 +57,14 @@ int main(int argc, char** argv) {
     int seconds = 60;
     bool realWindow = false;
     int extra = 0;
+    QString program = QStringLiteral(QARN_EXE);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == u"--real-window"_s) {
             realWindow = true;
         } else if (arguments[i] == u"--extra"_s && i + 1 < arguments.size()) {
             extra = arguments[++i].toInt();
+        } else if (arguments[i] == u"--qarn"_s && i + 1 < arguments.size()) {
+            program = arguments[++i];
         } else {
             seconds = arguments[i].toInt();
         }
@@ -88,7 +92,7 @@ int main(int argc, char** argv) {
     // The settings file lives beside the executable.
     QTemporaryDir dir;
     QProcess qarn;
-    if (!startProgramCopy(qarn, dir, u"Dune HD Pro 4K II ["_s + address + u']', !realWindow)) {
+    if (!startProgramCopy(qarn, dir, u"Dune HD Pro 4K II ["_s + address + u']', !realWindow, program)) {
         return 1;
     }
     const qint64 pid = qarn.processId();

@@ -7,11 +7,14 @@
 #include "seek_bar.h"
 #include "status_panels.h"
 #include "switch_button.h"
+#include "tab_strip.h"
 
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,6 +35,40 @@ protected:
         last = event->region();
     }
 };
+
+// The paints another widget gets, and their regions together.
+class PaintRecorder : public QObject {
+public:
+    // Not a child of the widget: a child's arrival is an event to it.
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            region += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// The window as it is on the screen (its backing store), not painted anew.
+QImage onScreen(QWidget& window) { return window.screen()->grabWindow(window.winId()).toImage(); }
+
+// Where two pictures of the same size differ.
+QRect differences(const QImage& a, const QImage& b) {
+    QRect found;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                found |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found;
+}
 
 QIcon filledIcon(Qt::GlobalColor color) {
     QPixmap pixmap(16, 16);
@@ -278,6 +315,82 @@ private Q_SLOTS:
         tabs.setImageIndex(0, -1);
         QVERIFY(tabs.tabIcon(0).isNull());
         QCOMPARE(tabs.imageIndex(0), -1);
+    }
+
+    // A blink paints the picture's own rectangle and nothing else of the
+    // tab bar, and the window then shows what a whole paint shows.
+    void tabBlinkPaintsOnlyThePicture_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("current");
+        QTest::newRow("fusion, blinking tab current") << u"Fusion"_s << 0;
+        QTest::newRow("fusion, other tab current") << u"Fusion"_s << 1;
+        QTest::newRow("windows, blinking tab current") << u"Windows"_s << 0;
+        QTest::newRow("windows, other tab current") << u"Windows"_s << 1;
+    }
+    void tabBlinkPaintsOnlyThePicture() {
+        QFETCH(QString, style);
+        QFETCH(int, current);
+        const std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+        QVERIFY(look);
+        PageControl tabs(u"scGPPC_Main"_s, {filledIcon(Qt::red), filledIcon(Qt::green), filledIcon(Qt::blue)});
+        tabs.setStyle(look.get());
+        auto* bar = static_cast<TabStrip*>(tabs.tabBar());
+        bar->setStyle(look.get());
+        tabs.addPage(new QWidget, u"Control"_s, 0);
+        tabs.addPage(new QWidget, u"Settings"_s, 0);
+        tabs.setCurrentIndex(current);
+        tabs.resize(240, 120);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        tabs.setImageIndex(0, 1);
+        QTest::qWait(50);
+
+        const QImage before = onScreen(tabs);
+        PaintRecorder recorder(bar);
+        PaintRecorder pageRecorder(tabs.widget(current));
+        tabs.setImageIndex(0, 2);
+        QTRY_VERIFY(recorder.paints > 0);
+        QCoreApplication::processEvents();
+        const QRect picture = bar->pictureRect(0);
+        QVERIFY(!picture.isEmpty());
+        QVERIFY2(picture.width() * 2 < bar->tabRect(0).width(), "the picture, not the tab");
+        QCOMPARE(recorder.region, QRegion(picture));
+        QCOMPARE(pageRecorder.paints, 0);
+
+        const QImage blinked = onScreen(tabs);
+        const QRect changed = differences(before, blinked);
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(picture.translated(bar->mapTo(&tabs, QPoint(0, 0))).contains(changed));
+        tabs.repaint();
+        QCOMPARE(onScreen(tabs), blinked);
+    }
+
+    // Tab texts that stay the same are measured (and shortened to fit) once,
+    // not at every paint; a new text is measured anew.
+    void tabTextsMeasuredOnce() {
+        PageControl tabs(u"scGPPC_Main"_s, {filledIcon(Qt::red), filledIcon(Qt::green)});
+        tabs.addPage(new QWidget, u"Control"_s, 0);
+        tabs.addPage(new QWidget, u"Settings"_s, 0);
+        tabs.resize(240, 120);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        auto* bar = static_cast<TabStrip*>(tabs.tabBar());
+        QCoreApplication::processEvents();
+        bar->repaint();
+        const int measured = bar->measuredTexts();
+        QVERIFY(measured > 0);
+
+        PaintRecorder recorder(bar);
+        for (int blink = 0; blink < 4; ++blink) {
+            tabs.setImageIndex(0, 1 - tabs.imageIndex(0));
+            QTRY_COMPARE(recorder.paints, blink + 1);
+        }
+        bar->repaint();
+        QCOMPARE(bar->measuredTexts(), measured);
+
+        tabs.setTabText(1, u"Settings and more"_s);
+        bar->repaint();
+        QVERIFY(bar->measuredTexts() > measured);
     }
 
     void rollUpPanelRollsWithItsButton() {

@@ -70,13 +70,15 @@ struct Process {
         argv0 = firstWord(pid);
         return true;
     }
-    // The short name tells whether the program changed.
-    bool reread(int pid) {
+    // The short name tells whether the program changed; `changed` is set
+    // when the names were read anew.
+    bool reread(int pid, bool& changed) {
         const QString now = shortName(pid);
         if (now.isEmpty()) {
             return false;
         }
         if (now != comm) {
+            changed = true;
             return read(pid);
         }
         return true;
@@ -97,6 +99,7 @@ public:
     QList<QStringList> snapshot() const override {
         QMutexLocker lock(&m_mutex);
         ++m_snapshot;
+        bool changed = false;
         std::vector<int> fresh;
         if (DIR* dir = ::opendir("/proc")) {
             while (const dirent* entry = ::readdir(dir)) {
@@ -114,7 +117,7 @@ public:
                 } else if (process.readAgain || (unsigned(pid) + m_snapshot) % kRereadAllSnapshots == 0) {
                     // Every known process once in kRereadAllSnapshots snapshots.
                     process.readAgain = false;
-                    if (!process.reread(int(pid))) {
+                    if (!process.reread(int(pid), changed)) {
                         continue;
                     }
                 }
@@ -122,7 +125,8 @@ public:
             }
             ::closedir(dir);
         }
-        std::erase_if(m_known, [this](const auto& item) { return item.second.seen != m_snapshot; });
+        changed |= std::erase_if(m_known, [this](const auto& item) { return item.second.seen != m_snapshot; }) > 0;
+        changed |= !fresh.empty();
         for (const int pid : fresh) {
             Process& process = m_known[pid];
             if (process.read(pid)) {
@@ -132,18 +136,25 @@ public:
             }
         }
 
-        QList<QStringList> result;
-        result.reserve(qsizetype(m_known.size()));
-        for (const auto& [pid, process] : m_known) {
-            result << process.names();
+        // A quiet system gives the same list again: shared, not built anew
+        // (hundreds of name lists at every look).
+        if (changed || !m_listed) {
+            m_listed = true;
+            m_result.clear();
+            m_result.reserve(qsizetype(m_known.size()));
+            for (const auto& [pid, process] : m_known) {
+                m_result << process.names();
+            }
         }
-        return result;
+        return m_result;
     }
 
 private:
     mutable QMutex m_mutex;
     mutable std::map<int, Process> m_known;
     mutable unsigned m_snapshot = 0;
+    mutable QList<QStringList> m_result;
+    mutable bool m_listed = false;
 };
 
 }  // namespace

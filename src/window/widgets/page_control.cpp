@@ -1,10 +1,11 @@
 #include "page_control.h"
 
-#include <QTabBar>
+#include "tab_strip.h"
 
 PageControl::PageControl(const QString& objectName, QList<QIcon> images, QWidget* parent)
     : QTabWidget(parent), m_images(std::move(images)) {
     setObjectName(objectName);
+    setTabBar(new TabStrip(this));
     setDocumentMode(false);
 }
 
@@ -25,16 +26,15 @@ void PageControl::setImageIndex(int tab, int imageIndex) {
     if (m_imageIndexes[tab] == imageIndex) {
         return;
     }
-    const QIcon shown = m_images.value(m_imageIndexes[tab]);
-    const QIcon next = m_images.value(imageIndex);
+    const bool bothShown = !m_images.value(m_imageIndexes[tab]).isNull() && !m_images.value(imageIndex).isNull();
     m_imageIndexes[tab] = imageIndex;
     // One picture for another leaves the tabs' sizes as they are: only the
-    // tab is drawn again. QTabWidget::setTabIcon would lay the widget out and
-    // repaint it whole, the page and every control on it with it, which the
-    // poll's blink would otherwise do every time.
-    if (!shown.isNull() && !next.isNull()) {
-        tabBar()->setTabIcon(tab, next);
-    } else {
-        setTabIcon(tab, next);
+    // picture's rectangle is drawn again. QTabWidget::setTabIcon would lay
+    // the widget out and repaint it whole, the page and every control on it
+    // with it, which the poll's blink would otherwise do every time.
+    auto* strip = static_cast<TabStrip*>(tabBar());
+    if (bothShown && strip->switchPicture(tab, m_images.value(imageIndex))) {
+        return;
     }
+    setTabIcon(tab, strip->switchable(tab, m_images.value(imageIndex)));
 }
