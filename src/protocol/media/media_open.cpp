@@ -423,6 +423,20 @@ void TMediaOpen::Send_File_Thread(const QString& path) {
     }
 }
 
+// Starts the waiting open if a scan thread is free; one that cannot be
+// started is ended with a log line instead of staying in the way.
+void TMediaOpen::startPendingOrDrop() {
+    try {
+        startPending();
+    } catch (...) {
+        Add_Log(u"Error: [5035] ["_s + exceptionMessage(std::current_exception()) + u']');
+        if (m_pending) {
+            endOpen(*m_pending, std::nullopt);
+            m_pending.reset();
+        }
+    }
+}
+
 void TMediaOpen::startPending() {
     if (!m_pending || !startScan(m_pending, true)) {
         return;
@@ -448,13 +462,7 @@ void TMediaOpen::scanEnded(const std::shared_ptr<TScanJob>& job) {
         }
         endOpen(*job, std::nullopt);
     }
-    try {
-        startPending();
-    } catch (...) {
-        Add_Log(u"Error: [5035] ["_s + exceptionMessage(std::current_exception()) + u']');
-        endOpen(*m_pending, std::nullopt);
-        m_pending.reset();
-    }
+    startPendingOrDrop();
 }
 
 // The main thread's look at its scans: a share that stopped answering ends
@@ -469,13 +477,7 @@ void TMediaOpen::watchScans() {
         m_current.reset();
     }
     if (m_pending) {
-        try {
-            startPending();
-        } catch (...) {
-            Add_Log(u"Error: [5035] ["_s + exceptionMessage(std::current_exception()) + u']');
-            endOpen(*m_pending, std::nullopt);
-            m_pending.reset();
-        }
+        startPendingOrDrop();
     }
     if (m_pending && nowMs() - m_pending->askedAtMs > limit) {
         endOpen(*m_pending, TOpenOutcome::Busy);

@@ -98,6 +98,7 @@ private:
     TOpenOutcome openHere(const QString& path);
     TOpenOutcome deliverHere(TScanJob& job);
     void startPending();
+    void startPendingOrDrop();
     void scanEnded(const std::shared_ptr<TScanJob>& job);
     void watchScans();
     void endOpen(TScanJob& job, std::optional<TOpenOutcome> said);
