@@ -13,8 +13,11 @@
 #include "transport.h"
 #include "url_codec.h"
 
+#include <QScopeGuard>
+
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -198,6 +201,13 @@ bool Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sP
     const QString entry = sPlayer.isEmpty() ? Settings.s_ActivePlayer : sPlayer;
     const int family = Type_Player(entry);
     const QString host = Host_From_Player(entry);
+    // Whatever way this ends, the sender hears once that nothing is left to leave.
+    std::function<void()> onWire = targets.onWire;
+    const auto told = qScopeGuard([&onWire]() {
+        if (onWire) {
+            onWire();
+        }
+    });
     try {
         const TRequestParts request = buildRequest(sender, nCommand, sParam, family);
         // The hint is written before anything is sent, also for an entry without an address.
@@ -209,7 +219,7 @@ bool Send(const ISendingAction* sender, TSendCommand nCommand, const QString& sP
         }
         if (nThread == smThreaded) {
             ThSend(host, request.path, request.payload, rrLoadMemo, rmGet, 1, targets.handler,
-                   timeoutForCommand(nCommand), supersedeKind(nCommand));
+                   timeoutForCommand(nCommand), supersedeKind(nCommand), std::exchange(onWire, {}));
         } else {
             Send_Get(host, request.path, request.payload, targets.handler, timeoutForCommand(nCommand));
         }

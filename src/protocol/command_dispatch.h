@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <utility>
+
 // The commands that Send builds, by number. Each family takes those its
 // player knows; a command a family lacks sends nothing.
 enum TSendCommand : int {
@@ -54,11 +57,20 @@ public:
 };
 
 // Where what a command brings back goes, handed in by the sender: the
-// handler of the answer, and the view that shows the volume being set. Either
-// may be empty: the answer is dropped, the hint not written.
+// handler of the answer, the view that shows the volume being set, and who
+// is told once the request is on the wire. Each may be empty: the answer is
+// dropped, the hint not written, nobody told.
 struct TSendTargets {
+    TSendTargets() = default;
+    TSendTargets(AnswerHandlerRef answers, IVolumeHintView* hint, std::function<void()> told = {})
+        : handler(std::move(answers)), volumeHint(hint), onWire(std::move(told)) {}
+
     AnswerHandlerRef handler;
     IVolumeHintView* volumeHint = nullptr;
+    // Told once: from the event loop when the request of ThSend has left or
+    // ended without leaving, or before Send returns when Send sends nothing
+    // or has waited for the answer (Send_Get).
+    std::function<void()> onWire;
 };
 
 // Builds the request of command number `nCommand` for the family of the

@@ -64,8 +64,16 @@ public:
     bool started = false;
     // Sent to the player that was active before a switch.
     bool retired = false;
+    TOnWire onWire;  // told once, when it is on the wire or will never be
 
     bool isProbe() const { return nSend_Par >= rrDuneStatus && nSend_Par <= rrZappitiStatus; }
+
+    // The request has left, or ended without leaving; at most once.
+    void reportOnWire() {
+        if (onWire) {
+            std::exchange(onWire, {})();
+        }
+    }
 
     // Hands the answer to the handler of its route, while the handler lives.
     void Deliver() {
@@ -149,6 +157,7 @@ public:
             if (older != lane.waiting.end()) {
                 TRequestJob* replaced = *older;
                 lane.waiting.erase(older);
+                replaced->reportOnWire();
                 if (replaced->onEnded) {
                     replaced->onEnded(u"Replaced by a newer request"_s, {});
                 }
@@ -200,6 +209,7 @@ public:
             }
         }
         for (TRequestJob* job : dropped) {
+            job->reportOnWire();
             const QString reason = u"another player was chosen"_s;
             if (job->onEnded) {
                 job->onEnded(u"Not sent: "_s + reason, {});
@@ -268,6 +278,7 @@ private:
 
     // A request that never went on the wire ends as a failed one.
     void fail(TRequestJob* job, const QString& failure) {
+        job->reportOnWire();
         if (job->onEnded) {
             job->onEnded(failure, {});
         } else {
@@ -340,9 +351,12 @@ private:
             Set_Line(224);
         }
         job->exchange = new THttpExchange(job->url, job->n_ThMetod, body, timeoutOf(job), job);
-        if (!job->isProbe()) {
-            connect(job->exchange, &THttpExchange::sent, this, [this, job]() { sent(job); });
-        }
+        connect(job->exchange, &THttpExchange::sent, this, [this, job]() {
+            if (!job->isProbe()) {
+                sent(job);
+            }
+            job->reportOnWire();
+        });
         connect(job->exchange, &THttpExchange::finished, this, [this, job]() { complete(job); });
         if (job->deadline) {
             job->exchange->startBy(*job->deadline);
@@ -352,6 +366,7 @@ private:
     }
 
     void complete(TRequestJob* job) {
+        job->reportOnWire();  // one that sends nothing has not been told yet
         m_running.remove(job);
         // The peer has answered or given up: a waiting request may go while
         // this answer is handled, which may itself send or wait.
@@ -439,11 +454,20 @@ TRequestTransport& transport() {
 }  // namespace
 
 void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, TReplyRoute nSend_Par,
-            TRequestMethod n_ThMetod, int nLog, const AnswerHandlerRef& handler, int timeoutMs, TSupersede supersede) {
+            TRequestMethod n_ThMetod, int nLog, const AnswerHandlerRef& handler, int timeoutMs, TSupersede supersede,
+            TOnWire onWire) {
     if (nLog == 1) {
         Set_Module(u"ThSend"_s, 93);
     }
+    // What never goes on the wire is told so after the caller has returned.
+    const auto toldLater = [&onWire]() {
+        TRequestTransport* requests = TRequestTransport::instance();
+        if (onWire && requests != nullptr) {
+            QMetaObject::invokeMethod(requests, std::move(onWire), Qt::QueuedConnection);
+        }
+    };
     if (sAddress.isEmpty()) {
+        toldLater();
         return;
     }
     const QString sHost = u"http://"_s + sAddress;
@@ -461,8 +485,10 @@ void ThSend(const QString& sAddress, const QString& sPath, const QString& sPaylo
         job->timeoutMs = timeoutMs;
         // A push tells the state of the moment: a newer one makes one that waits needless.
         job->supersede = isPush ? TSupersede::StatusPush : supersede;
+        job->onWire = std::move(onWire);
         requests.enqueue(job);
     } catch (...) {
+        toldLater();
         if (nSend_Par == rrLoadMemo) {
             TRequestJob::Log_Error(u"Error: [5005] ["_s + sHost + sPath + sPayload + u"] ["_s +
                                    failureMessage(std::current_exception()) + u']');

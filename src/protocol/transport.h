@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The request transport. Every request is plain HTTP to "http://" + address,
 // on a connection of its own, made on the main thread; answers reach the
 // handler handed in with the request (answer_handler.h), by reply route, on
@@ -27,15 +29,24 @@
 // every status push (route 10) the kind StatusPush.
 enum class TSupersede { Never, Volume, Seek, Status, VideoStatus, Model, InterfaceState, StatusPush };
 
+// Told once that a request is on the wire: wholly written to its connection,
+// or ended without leaving (it failed to connect, was dropped, replaced or
+// refused as unsendable). Always from the event loop, never from within the
+// ThSend that handed it in; not at all when the application ends first. A
+// caller does here what would hold the request back if done first (a paint).
+using TOnWire = std::function<void()>;
+
 // Starts a request and returns before it is made. A general request (route 0)
 // whose address or path cannot go on the wire is logged as "Error: [5005]",
 // leaves "5005" and is handed to the handler's noAnswer. `nSend_Par` is the reply
 // route (TReplyRoute), `n_ThMetod` the method (0 GET, 10 POST of the
 // URL-encoded payload to address + path), `nLog` 1 logs the URL.
 // `timeoutMs` 0 takes the time-out of the route (request_limits.h).
+// `onWire`, if given, is told when the request is on the wire (TOnWire), also
+// when the address is empty and nothing is sent.
 void ThSend(const QString& sAddress, const QString& sPath, const QString& sPayload, TReplyRoute nSend_Par,
             TRequestMethod n_ThMetod, int nLog, const AnswerHandlerRef& handler = {}, int timeoutMs = 0,
-            TSupersede supersede = TSupersede::Never);
+            TSupersede supersede = TSupersede::Never, TOnWire onWire = {});
 
 // A GET that returns when its answer has been handled by LoadMemo, or when it
 // failed, at the latest `timeoutMs` after the call (0: the command

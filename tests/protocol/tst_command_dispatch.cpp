@@ -399,6 +399,38 @@ private Q_SLOTS:
         QCOMPARE(view.hints, QStringList({u"40%"_s}));  // the hint is written before anything else
     }
 
+    // The sender hears once that nothing of the command is left to leave:
+    // from the event loop when its request is on the wire, before Send
+    // returns when it sends nothing or has waited for the answer.
+    void onWireIsToldOnce_data() {
+        QTest::addColumn<QString>("player");  // empty: the Dune HD emulator
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("toldOnReturn");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("sent") << QString() << int(cmKey) << int(smThreaded) << 0 << 1;
+        QTest::newRow("waited for") << QString() << int(cmKey) << int(smWait) << 1 << 1;
+        QTest::newRow("nothing for the family") << QString() << int(cmVideoStatus) << int(smThreaded) << 1 << 0;
+        QTest::newRow("entry without an address") << u"Dune TestBox"_s << int(cmKey) << int(smThreaded) << 0 << 0;
+    }
+    void onWireIsToldOnce() {
+        QFETCH(QString, player);
+        QFETCH(int, command);
+        QFETCH(int, mode);
+        QFETCH(int, toldOnReturn);
+        QFETCH(int, sent);
+        const FakeAction action(u"5040"_s);
+        int told = 0;
+        TSendTargets targets;
+        targets.onWire = [&told]() { ++told; };
+        Send(&action, TSendCommand(command), {}, TSendMode(mode), player.isEmpty() ? entry(0) : player, targets);
+        QCOMPARE(told, toldOnReturn);
+        QTRY_COMPARE_WITH_TIMEOUT(told, 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingRequestCount(), 0, kWait);
+        QCOMPARE(told, 1);
+        QCOMPARE(m_players[0]->requestCount(), sent);
+    }
+
     void volumeHintForEveryFamily() {
         VolumeHint view;
         Main_Settings.s_Player_State = u"ZidooVideoPlay"_s;

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <algorithm>
@@ -51,6 +52,9 @@ private:
 };
 
 const QString kOpen = u"/cgi-bin/do?cmd=start_file_playback&media_url="_s;
+
+// How a request told to its caller comes to be on the wire, or not.
+enum TWireCase { Written, Refused, WaitedTooLong, TooManyWaiting, Replaced, OtherPlayerChosen, Unsendable, NoAddress };
 
 }  // namespace
 
@@ -762,6 +766,109 @@ private Q_SLOTS:
         QCOMPARE(log.startingWith(u"Error: [5010] ["_s + oldHost).size(), 1);
         QCOMPARE(Main_Settings.s_Error_HTTP, QString());
         QCOMPARE(m_player->requestCount(), 1);
+    }
+
+    // Whoever hands in an on-the-wire callback hears once: when the whole
+    // request is at the player, before its answer, or, for one that never
+    // leaves, when it failed, was dropped, replaced or refused. Never from
+    // within its own ThSend, never twice.
+    void onWireIsToldOnce_data() {
+        QTest::addColumn<int>("wireCase");
+        QTest::newRow("written") << int(Written);
+        QTest::newRow("connection refused") << int(Refused);
+        QTest::newRow("waited longer than its time-out") << int(WaitedTooLong);
+        QTest::newRow("too many waiting") << int(TooManyWaiting);
+        QTest::newRow("replaced by a newer one") << int(Replaced);
+        QTest::newRow("another player chosen") << int(OtherPlayerChosen);
+        QTest::newRow("cannot be sent as built") << int(Unsendable);
+        QTest::newRow("no address") << int(NoAddress);
+    }
+    void onWireIsToldOnce() {
+        QFETCH(int, wireCase);
+        TRequestLimits limits;
+        limits.maxInFlightPerPlayer = 1;
+        limits.maxWaitingPerPlayer = wireCase == TooManyWaiting ? 1 : 32;
+        ScopedLimits bounded(limits);
+        const QString status = u"/cgi-bin/do?cmd=status"_s;
+        // The request on the wire ahead of the one told, where it has to wait.
+        const bool waits = wireCase == WaitedTooLong || wireCase == TooManyWaiting || wireCase == Replaced ||
+                           wireCase == OtherPlayerChosen;
+        if (waits) {
+            Fault fault;
+            fault.holdOpenMs = 10 * kWait;
+            m_player->setFault(fault);
+            ThSend(m_address, kOpen + u"held"_s, {}, rrLoadMemo, rmGet, 0, {}, 10 * kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(m_player->requestCount(), 1, kWait);
+        }
+        // A player of the test's own, which reads the request only when told.
+        QTcpServer peer;
+        QVERIFY(peer.listen(QHostAddress::LocalHost));
+        QTcpSocket* atPeer = nullptr;
+        QByteArray arrived;
+        int told = 0;
+        int pendingWhenTold = -1;
+        const TOnWire onWire = [&]() {
+            ++told;
+            pendingWhenTold = pendingRequestCount();
+            if (wireCase != Written) {
+                return;
+            }
+            // This thread alone writes the request: blocked here, it is at the
+            // peer already or it never comes.
+            if (!peer.hasPendingConnections() && !peer.waitForNewConnection(kWait)) {
+                return;
+            }
+            atPeer = peer.nextPendingConnection();
+            while (!arrived.endsWith("\r\n\r\n") && (atPeer->bytesAvailable() > 0 || atPeer->waitForReadyRead(kWait))) {
+                arrived += atPeer->readAll();
+            }
+        };
+        const QString peerAddress = u"127.0.0.1:"_s + QString::number(peer.serverPort());
+        switch (wireCase) {
+            case Written:
+                ThSend(peerAddress, status, {}, rrLoadMemo, rmGet, 0, {}, 10 * kWait, TSupersede::Never, onWire);
+                break;
+            case Refused:
+                ThSend(u"127.0.0.1:"_s + QString::number(closedPort()), status, {}, rrLoadMemo, rmGet, 0, {}, 0,
+                       TSupersede::Never, onWire);
+                break;
+            case WaitedTooLong:
+                ThSend(m_address, status, {}, rrLoadMemo, rmGet, 0, {}, 300, TSupersede::Never, onWire);
+                break;
+            case TooManyWaiting:
+            case OtherPlayerChosen:
+                ThSend(m_address, status, {}, rrLoadMemo, rmGet, 0, {}, 0, TSupersede::Never, onWire);
+                break;
+            case Replaced:
+                ThSend(m_address, status, {}, rrLoadMemo, rmGet, 0, {}, 0, TSupersede::Status, onWire);
+                break;
+            case Unsendable:
+                ThSend(m_address, u"/a/../b"_s, {}, rrLoadMemo, rmGet, 0, {}, 0, TSupersede::Never, onWire);
+                break;
+            case NoAddress:
+                ThSend({}, status, {}, rrLoadMemo, rmGet, 0, {}, 0, TSupersede::Never, onWire);
+                break;
+        }
+        QCOMPARE(told, 0);
+        if (wireCase == TooManyWaiting || wireCase == Replaced) {
+            ThSend(m_address, status + u"&newer"_s, {}, rrLoadMemo, rmGet, 0, {}, 0, TSupersede::Status);
+        } else if (wireCase == OtherPlayerChosen) {
+            dropRequestsToOtherPlayers(peerAddress);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(told, 1, kWait);
+        if (wireCase == Written) {
+            // Told before the answer, with all of the request at the player.
+            QCOMPARE(pendingWhenTold, 1);
+            QVERIFY2(arrived.startsWith(QByteArray(getLine(status.toLatin1()) + "\r\n")) && arrived.endsWith("\r\n\r\n"),
+                     arrived.constData());
+            atPeer->abort();  // no answer: the request fails now
+        }
+        if (waits) {
+            QCOMPARE(m_player->requestLines(), QList<QByteArray>{getLine(kOpen.toLatin1() + "held")});
+            m_player.reset();  // the held open fails now
+        }
+        waitIdle();
+        QCOMPARE(told, 1);
     }
 
     // A discovery scan does not hold back a key press.

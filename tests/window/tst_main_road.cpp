@@ -27,15 +27,19 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
 #include <limits>
 
 using namespace Qt::StringLiterals;
+using emulator::Fault;
 using emulator::Family;
 using emulator::PlayerEmulator;
 using fixture::child;
+using fixture::HeldPaints;
 using fixture::requests;
 using fixture::requestsOnceQuiet;
 
@@ -53,24 +57,32 @@ const QByteArray kPower = "ir_code=BC43BF00";
 const QByteArray kReturn = "ir_code=FB04BF00";
 const QByteArray kVolumeUp = "ir_code=AD52BF00";
 
-// Calls `seen` at each paint of `button` while it is held down.
-class HeldPaints final : public QObject {
+// A player emulator that lives on a thread of its own.
+class OwnThreadPlayer {
 public:
-    HeldPaints(PadButton* button, std::function<void()> seen) : m_button(button), m_seen(std::move(seen)) {
-        button->installEventFilter(this);
+    explicit OwnThreadPlayer(Family family) : m_player(new PlayerEmulator(family)) {
+        m_player->moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            m_player, [this]() { m_listening = m_player->listen(); }, Qt::BlockingQueuedConnection);
     }
+    ~OwnThreadPlayer() {
+        // Its connections close with it: what waits for its answers fails now.
+        QMetaObject::invokeMethod(m_player, [this]() { delete m_player; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    OwnThreadPlayer(const OwnThreadPlayer&) = delete;
+    OwnThreadPlayer& operator=(const OwnThreadPlayer&) = delete;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_button && event->type() == QEvent::Paint && m_button->isHeldDown()) {
-            m_seen();
-        }
-        return QObject::eventFilter(watched, event);
-    }
+    bool listening() const { return m_listening; }
+    // Its recording and fault may be read and set from any thread.
+    PlayerEmulator& player() { return *m_player; }
 
 private:
-    PadButton* m_button;
-    std::function<void()> m_seen;
+    QThread m_thread;
+    PlayerEmulator* m_player;
+    bool m_listening = false;
 };
 
 }  // namespace
@@ -202,26 +214,54 @@ private Q_SLOTS:
         QVERIFY(Settings.n_Cnt_Press >= 2);
     }
 
-    // A key's request leaves before its pad button is painted held down: the
-    // paint (a trip to the display) never comes between the press and the
-    // request. The button counts as held down from the press on.
+    // A key's pad button is painted held down once its request is on the
+    // wire, not before (the paint, a trip to the display, would hold it
+    // back) and not only when the answer comes or a bound runs out. The
+    // button counts as held down from the press on.
     void heldFaceIsPaintedOnceTheRequestLeft() {
         TWindowTimings timings = fixture::shortWindowTimings();
-        timings.heldPaintMs = 1000;  // well after the request, however slow the machine
-        timings.keyPressOffMs = kWait;  // and within the burst
+        timings.heldPaintMs = 10 * kWait;  // the bound for a request that waits: never reached here
+        timings.keyPressOffMs = 10 * kWait;  // and within the burst
         m_timings.reset();
         m_timings.emplace(timings);
-        start(duneEntry());
+        TRequestLimits limits = m_limits;
+        limits.maxInFlightPerPlayer = 64;  // polls held below keep no key waiting
+        setRequestLimits(limits);
+        // A player that reads on a thread of its own, so that it reads while
+        // this thread is blocked, and that holds every answer back.
+        QSemaphore playArrived;
+        OwnThreadPlayer held(Family::Dune);
+        QVERIFY(held.listening());
+        connect(
+            &held.player(), &PlayerEmulator::requestReceived, &held.player(),
+            [&playArrived](const QByteArray& line) {
+                if (line.contains(kPlay)) {
+                    playArrived.release();
+                }
+            },
+            Qt::DirectConnection);
+        const QString entry = u"Dune HD Held ["_s + held.player().hostAndPort() + u']';
+        start(entry, {}, {entry});
         PadButton* play = button(u"scB_Play"_s);
         QTRY_VERIFY_WITH_TIMEOUT(play->isVisible() && !play->isHeldDown(), kWait);
-        // The Play requests at the player when the button was painted held down.
-        QList<int> sentAtHeldPaint;
-        HeldPaints watch(play, [&]() { sentAtHeldPaint << requests(*m_dune, kPlay); });
+        Fault slow;
+        slow.delayMs = 10 * kWait;
+        held.player().setFault(slow);
+        // At the first held-down paint, whether the whole Play request reaches
+        // the player: this thread alone writes it, so while the paint blocks
+        // it, it arrives only if it was written before.
+        int heldPaints = 0;
+        bool arrivedAtPaint = false;
+        HeldPaints watch(play, [&]() {
+            if (heldPaints++ == 0) {
+                arrivedAtPaint = playArrived.tryAcquire(1, kWait);
+            }
+        });
         QTest::keyClick(m_window.get(), Qt::Key_P);
         QVERIFY(play->isHeldDown());
-        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_dune, kPlay), 1, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!sentAtHeldPaint.isEmpty(), kWait);
-        QCOMPARE(sentAtHeldPaint.first(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(heldPaints > 0, kWait);
+        QVERIFY(arrivedAtPaint);
+        QCOMPARE(requests(held.player(), kPlay), 1);
     }
 
     // A held key sends by what it does: the arrows and the volume keys step

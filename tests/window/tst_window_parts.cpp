@@ -42,6 +42,9 @@ TWindowTimings partTimings() {
     return timings;
 }
 
+// When a press's sender says that its request is on the wire.
+enum TTold { ToldLater, ToldWithinSend, NeverTold, EarlierPressTold };
+
 }  // namespace
 
 class TestWindowParts : public QObject {
@@ -105,7 +108,7 @@ private Q_SLOTS:
     void pressBurstSendsOncePerBurst() {
         QObject owner;
         QList<QAction*> sent;
-        PressBurst burst([&sent](QAction* action) { sent << action; }, &owner);
+        PressBurst burst([&sent](QAction* action, const PressBurst::OnWire&) { sent << action; }, &owner);
         QAction play(u"Play"_s);
         QAction up(u"Up"_s);
         PadButton playButton(u"scB_Play"_s, u"P"_s, nullptr);
@@ -128,6 +131,79 @@ private Q_SLOTS:
 
         burst.KeyPressOn(&play, &playButton);
         QCOMPARE(sent.size(), 3);
+    }
+
+    // A press's held-down face is painted once its request is on the wire:
+    // when the sender tells so, at once when it sends nothing, or when the
+    // bound runs out for a request that waits behind others. What an earlier
+    // press is told paints no later one.
+    void heldFaceWaitsForTheWire_data() {
+        QTest::addColumn<int>("told");
+        QTest::newRow("its request on the wire") << int(ToldLater);
+        QTest::newRow("it sends no request") << int(ToldWithinSend);
+        QTest::newRow("its request waits behind others") << int(NeverTold);
+        QTest::newRow("an earlier press's request on the wire") << int(EarlierPressTold);
+    }
+    void heldFaceWaitsForTheWire() {
+        QFETCH(int, told);
+        TWindowTimings timings = partTimings();
+        timings.keyPressOffMs = 600000;  // the test ends the burst itself
+        timings.heldPaintMs = told == NeverTold ? 20 : 600000;
+        m_timings.reset();
+        m_timings.emplace(timings);
+        QObject owner;
+        QList<PressBurst::OnWire> onWire;
+        PressBurst burst(
+            [&](QAction*, const PressBurst::OnWire& tell) {
+                if (told != ToldWithinSend) {
+                    onWire << tell;
+                } else if (tell) {
+                    tell();
+                }
+            },
+            &owner);
+        QAction play(u"Play"_s);
+        PadButton button(u"scB_Play"_s, u"P"_s, nullptr);
+        burst.addPressButton(&play, &button);
+        burst.setReleaseOrder({&button});
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        int heldPaints = 0;
+        const fixture::HeldPaints watch(&button, [&heldPaints]() { ++heldPaints; });
+        // Every paint asked for so far has been done.
+        const auto settle = []() {
+            for (int turn = 0; turn < 3; ++turn) {
+                QCoreApplication::processEvents();
+            }
+        };
+        settle();
+        if (told == EarlierPressTold) {
+            burst.KeyPressOn(&play, &button);
+            burst.T_KeyPressOffTimer();
+            settle();
+        }
+        burst.KeyPressOn(&play, &button);
+        QVERIFY(button.isHeldDown());
+        if (told == ToldLater || told == EarlierPressTold) {
+            settle();
+            QCOMPARE(heldPaints, 0);
+            if (told == EarlierPressTold) {
+                onWire.takeFirst()();
+                settle();
+                QCOMPARE(heldPaints, 0);
+            }
+            QCOMPARE(onWire.size(), 1);
+            onWire.takeFirst()();
+        }
+        QTRY_VERIFY(heldPaints > 0);
+        // Repeats and a new press of the held button send without a new paint.
+        heldPaints = 0;
+        burst.holdPress(&play);
+        burst.newPress(&play);
+        burst.KeyPressOn(&play, &button);
+        settle();
+        QCOMPARE(heldPaints, 0);
+        QVERIFY(button.isHeldDown());
     }
 
     // Releases closer than T_Volume send once with the last value; the

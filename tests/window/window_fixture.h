@@ -8,6 +8,7 @@
 #include "log_router.h"
 #include "main_control.h"
 #include "main_settings.h"
+#include "pad_button.h"
 #include "settings.h"
 #include "startup.h"
 #include "system_info.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -164,5 +166,25 @@ T* child(QObject* parent, const QString& name) {
     }
     return found;
 }
+
+// Calls `seen` at each paint of `button` while it is held down.
+class HeldPaints final : public QObject {
+public:
+    HeldPaints(PadButton* button, std::function<void()> seen) : m_button(button), m_seen(std::move(seen)) {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_button && event->type() == QEvent::Paint && m_button->isHeldDown()) {
+            m_seen();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    PadButton* m_button;
+    std::function<void()> m_seen;
+};
 
 }  // namespace fixture

@@ -22,7 +22,10 @@ struct TWindowTimings {
     int serverMs = 250;       // T_Server: the built-in server starts after the first showing
     int responceMs = 50;      // T_Responce: the status push after the last of a burst of answers
     int keyPressOffMs = 150;  // T_KeyPressOff: a press burst ends
-    int heldPaintMs = 8;      // a pressed pad button is painted held down after its request has left
+    // A pressed pad button is painted held down once its request has left,
+    // and at the latest this long after the press (a request waiting behind
+    // others to a slow player): a frame at 60 Hz.
+    int heldPaintMs = 16;
     int keyPressOnMs = 150;   // T_KeyPressOn: a joystick command waits
     int checkBoxMs = 100;     // T_Check_Box: a failed switch turns back
     int companionMs = 5000;   // whether the companion runs is asked again after this (read at each push)

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +52,8 @@ protected:
 }  // namespace
 
 PadCommands::PadCommands(QWidget* host, ControlPad* pad, QObject* parent) : QObject(parent), m_pad(pad) {
-    m_burst = new PressBurst([this](QAction* sender) { B_2A(sender, cmKey); }, this);
+    m_burst = new PressBurst(
+        [this](QAction* sender, PressBurst::OnWire onWire) { B_2A(sender, cmKey, std::move(onWire)); }, this);
     m_timerHold = new TTimerHold(host, this);
     createActions(host);
     m_textEdit = m_pad->scGPE_Text;
@@ -188,7 +190,8 @@ void PadCommands::addShowShortcuts() {
     }
 }
 
-void PadCommands::sendCommand(QAction* sender, TSendCommand nCommand, const QString& sParam, TSendMode nThread) {
+void PadCommands::sendCommand(QAction* sender, TSendCommand nCommand, const QString& sParam, TSendMode nThread,
+                              std::function<void()> onWire) {
     const ActionSender adapter(sender);
     // While a request waits here, the window repaints but its timers keep
     // their turns until the answer has been handled.
@@ -196,7 +199,9 @@ void PadCommands::sendCommand(QAction* sender, TSendCommand nCommand, const QStr
     if (nThread != smThreaded) {
         hold.emplace(*m_timerHold);
     }
-    Send(&adapter, nCommand, sParam, nThread, {}, m_targets);
+    TSendTargets targets = m_targets;
+    targets.onWire = std::move(onWire);
+    Send(&adapter, nCommand, sParam, nThread, {}, targets);
 }
 
 void PadCommands::A_0AExecute(QAction* Sender) {
@@ -209,9 +214,9 @@ void PadCommands::A_0AExecute(QAction* Sender) {
     }
 }
 
-void PadCommands::B_2A(QAction* Sender, TSendCommand n_Type) {
+void PadCommands::B_2A(QAction* Sender, TSendCommand n_Type, std::function<void()> onWire) {
     Set_Module(u"B_2A"_s, 0);
-    countAndSend(u"ButtonA: "_s, Sender, n_Type);
+    countAndSend(u"ButtonA: "_s, Sender, n_Type, std::move(onWire));
 }
 
 void PadCommands::B_2(QAction* Sender, TSendCommand n_Type) {
@@ -219,12 +224,13 @@ void PadCommands::B_2(QAction* Sender, TSendCommand n_Type) {
     countAndSend(u"Button: "_s, Sender, n_Type);
 }
 
-void PadCommands::countAndSend(const QString& logPrefix, QAction* Sender, TSendCommand n_Type) {
+void PadCommands::countAndSend(const QString& logPrefix, QAction* Sender, TSendCommand n_Type,
+                                std::function<void()> onWire) {
     Add_Log(logPrefix + Sender->text());
     Settings.countPress();
     // The answer to the command brings the next poll 2 s later.
     Main_Settings.n_Key_Press = 2;
-    sendCommand(Sender, n_Type);
+    sendCommand(Sender, n_Type, {}, smThreaded, std::move(onWire));
 }
 
 void PadCommands::A_0Execute(QAction* Sender) {

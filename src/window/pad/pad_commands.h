@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class ControlPad;
 class HeldKeys;
 class PadButton;
@@ -39,9 +41,10 @@ public:
 
     // Where the answers to the commands and the volume hint go.
     void setSendTargets(const TSendTargets& targets) { m_targets = targets; }
-    // Sends command `nCommand` on behalf of `sender` (its help keyword).
+    // Sends command `nCommand` on behalf of `sender` (its help keyword);
+    // `onWire` is told once its request is on the wire (TSendTargets).
     void sendCommand(QAction* sender, TSendCommand nCommand, const QString& sParam = {},
-                     TSendMode nThread = smThreaded);
+                     TSendMode nThread = smThreaded, std::function<void()> onWire = {});
 
     // The function keys and the Ctrl, Alt and Shift combinations of the
     // actions outside the keyboard-bound ones work in `window` too.
@@ -62,7 +65,7 @@ public:
     // The road of a pad command; the joystick and the built-in server come in
     // here too.
     void A_0AExecute(QAction* Sender);
-    void B_2A(QAction* Sender, TSendCommand n_Type);
+    void B_2A(QAction* Sender, TSendCommand n_Type, std::function<void()> onWire = {});
 
     void scGPE_TextKeyDown(int key);
     void scGPPB_TrackMouseUp(Qt::MouseButton button, int x);
@@ -83,7 +86,8 @@ private:
     void bindAction(QAction* action, const QString& buttonName);
 
     void B_2(QAction* Sender, TSendCommand n_Type);
-    void countAndSend(const QString& logPrefix, QAction* Sender, TSendCommand n_Type);
+    void countAndSend(const QString& logPrefix, QAction* Sender, TSendCommand n_Type,
+                      std::function<void()> onWire = {});
     void A_0Execute(QAction* Sender);
     void A_1Execute(QAction* Sender);
     void A_PowerExecute(QAction* Sender);

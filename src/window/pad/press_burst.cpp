@@ -6,6 +6,7 @@
 #include "tag.h"
 #include "window_timings.h"
 
+#include <QPointer>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -13,18 +14,16 @@ using namespace Qt::StringLiterals;
 PressBurst::PressBurst(SendFn send, QObject* parent) : QObject(parent), m_send(std::move(send)) {
     T_KeyPressOff = makeWindowTimer(this, u"T_KeyPressOff"_s, windowTimings().keyPressOffMs, true);
     connect(T_KeyPressOff, &QTimer::timeout, this, &PressBurst::T_KeyPressOffTimer);
-    m_heldPaint = new QTimer(this);
-    m_heldPaint->setSingleShot(true);
-    m_heldPaint->setTimerType(Qt::PreciseTimer);
-    m_heldPaint->setInterval(windowTimings().heldPaintMs);
-    connect(m_heldPaint, &QTimer::timeout, this, &PressBurst::paintHeldFaces);
 }
 
 void PressBurst::addPressButton(QAction* action, PadButton* button) { m_pressButtons.insert(action, button); }
 
 void PressBurst::newPress(QAction* action) {
-    if (PadButton* button = pressButton(action)) {
-        KeyPressOff(button);
+    // Its next run sends, as the first of a burst. A button held down stays
+    // so: let go and pressed again in one go, it would be painted before its
+    // request left.
+    if (PadButton* button = pressButton(action); button != nullptr && button == m_burstButton) {
+        m_burstButton = nullptr;
     }
 }
 
@@ -42,12 +41,16 @@ void PressBurst::KeyPressOn(QAction* Sender, PadButton* button) {
     // Only the first press of a burst sends: a held key's repeats do not. A
     // press of another button in between has ended this button's burst.
     if (button->tag() == 0 || button != m_burstButton) {
-        m_send(Sender);
-        if (!button->isHeldDown()) {
-            // Its paint waits until the request is on the wire.
-            button->setHeldDownUnpainted(true);
-            m_unpainted.append(button);
-            m_heldPaint->start();
+        if (button->isHeldDown()) {
+            m_send(Sender, {});
+        } else {
+            const quint64 press = ++m_presses;
+            holdUnpainted(button, press);
+            m_send(Sender, [self = QPointer<PressBurst>(this), held = QPointer<PadButton>(button), press]() {
+                if (self != nullptr && held != nullptr) {
+                    self->paintHeldFace(held, press);
+                }
+            });
         }
     }
     m_burstButton = button;
@@ -56,11 +59,24 @@ void PressBurst::KeyPressOn(QAction* Sender, PadButton* button) {
     Timer_Restart(T_KeyPressOff);
 }
 
-void PressBurst::paintHeldFaces() {
-    for (PadButton* button : std::as_const(m_unpainted)) {
-        button->update();
+void PressBurst::holdUnpainted(PadButton* button, quint64 press) {
+    button->setHeldDownUnpainted(true);
+    m_unpainted.insert(button, press);
+    QTimer::singleShot(windowTimings().heldPaintMs, Qt::PreciseTimer, this,
+                       [this, held = QPointer<PadButton>(button), press]() {
+                           if (held != nullptr) {
+                               paintHeldFace(held, press);
+                           }
+                       });
+}
+
+void PressBurst::paintHeldFace(PadButton* button, quint64 press) {
+    const auto waiting = m_unpainted.constFind(button);
+    if (waiting == m_unpainted.cend() || *waiting != press) {
+        return;
     }
-    m_unpainted.clear();
+    m_unpainted.erase(waiting);
+    button->update();
 }
 
 void PressBurst::T_KeyPressOffTimer() {
@@ -75,6 +91,7 @@ void PressBurst::T_KeyPressOffTimer() {
 
 void PressBurst::KeyPressOff(PadButton* button) {
     Set_Module(u"KeyPressOff"_s, 832);
+    m_unpainted.remove(button);  // let go: painted up now
     if (button->tag() == 1) {
         button->setHeldDown(false);
         button->setTag(0);

@@ -16,13 +16,18 @@ class QTimer;
 // press of another button ends it, so that commands given one after another
 // (Play, Stop, Play, from the server or by clicks) are all sent, however
 // soon they follow each other. burstEnded() tells the joystick, whose pending
-// command and remembered names end with the burst.
+// command and remembered names end with the burst. A press that sends shows
+// its held-down face once its request is on the wire: a paint first (a trip
+// to the display) would hold the request back.
 class PressBurst : public QObject {
     Q_OBJECT
 public:
-    using SendFn = std::function<void(QAction*)>;
+    // Told once that the press's request is on the wire, or that there is none.
+    using OnWire = std::function<void()>;
+    using SendFn = std::function<void(QAction*, OnWire)>;
 
-    // `send` sends an action's command (the first press of a burst).
+    // `send` sends an action's command (the first press of a burst) and
+    // calls the OnWire it is given once, at once or later.
     PressBurst(SendFn send, QObject* parent);
 
     // The pad button that a burst of `action` holds down.
@@ -46,16 +51,21 @@ Q_SIGNALS:
     void burstEnded();
 
 private:
+    // Holds `button` down unpainted until press number `press` has its request
+    // on the wire, or windowTimings().heldPaintMs has passed: a request that
+    // waits behind others to a slow player does not keep the face from showing.
+    void holdUnpainted(PadButton* button, quint64 press);
+    void paintHeldFace(PadButton* button, quint64 press);
+
     SendFn m_send;
     QHash<QAction*, PadButton*> m_pressButtons;
     QList<PadButton*> m_releaseOrder;
-    void paintHeldFaces();
 
     QTimer* T_KeyPressOff = nullptr;
-    // A burst's first press shows its held-down face only once its request
-    // has had time to leave: painting first would keep it waiting.
-    QTimer* m_heldPaint = nullptr;
-    QList<PadButton*> m_unpainted;
+    // Buttons held down and not yet painted so, by the press they wait for:
+    // the word of an earlier press paints no later one.
+    QHash<PadButton*, quint64> m_unpainted;
+    quint64 m_presses = 0;
     // The button of the burst running now, if any.
     PadButton* m_burstButton = nullptr;
 };
