@@ -81,7 +81,7 @@ private Q_SLOTS:
     }
 
     // A saved place that is not at least half on the screens comes back on
-    // the nearest one, at its size.
+    // the nearest one, at its size unless larger than that screen.
     void fitOnScreens_data() {
         QTest::addColumn<QList<QRect>>("rooms");
         QTest::addColumn<QRect>("saved");
@@ -94,7 +94,9 @@ private Q_SLOTS:
         QTest::newRow("right of the screen") << one << QRect(2500, 50, 440, 730) << QRect(1480, 50, 440, 730);
         QTest::newRow("above the screen") << one << QRect(100, -700, 440, 730) << QRect(100, 0, 440, 730);
         QTest::newRow("left of the screen") << one << QRect(-400, 900, 440, 730) << QRect(0, 320, 440, 730);
-        QTest::newRow("larger than the screen") << one << QRect(3000, 0, 2500, 1200) << QRect(0, 0, 2500, 1200);
+        QTest::newRow("larger than the screen") << one << QRect(3000, 0, 2500, 1200) << QRect(0, 0, 1920, 1050);
+        QTest::newRow("as wide as the bound") << one << QRect(0, 0, 32767, 800) << QRect(0, 0, 1920, 800);
+        QTest::newRow("larger, across two screens") << two << QRect(-5000, 0, 32767, 800) << QRect(1920, 0, 1280, 800);
         QTest::newRow("across two screens") << two << QRect(1700, 50, 440, 730) << QRect(1700, 50, 440, 730);
         QTest::newRow("nearest of two screens") << two << QRect(3300, 100, 440, 730) << QRect(2760, 100, 440, 730);
         QTest::newRow("no screen") << QList<QRect>() << QRect(2500, 50, 440, 730) << QRect(2500, 50, 440, 730);

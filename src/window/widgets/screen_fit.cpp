@@ -43,6 +43,10 @@ QRect Fit_On_Screens(const QRect& bounds, const QList<QRect>& rooms) {
     if (nearest == nullptr) {
         return bounds;
     }
-    return {into(bounds.left(), bounds.width(), nearest->left(), nearest->width()),
-            into(bounds.top(), bounds.height(), nearest->top(), nearest->height()), bounds.width(), bounds.height()};
+    // Larger than that screen, it shrinks to it: a size edited by hand would
+    // else leave the window's edges and its other windows out of reach.
+    const int width = std::min(bounds.width(), nearest->width());
+    const int height = std::min(bounds.height(), nearest->height());
+    return {into(bounds.left(), width, nearest->left(), nearest->width()),
+            into(bounds.top(), height, nearest->top(), nearest->height()), width, height};
 }
