@@ -197,16 +197,24 @@ bool Is_Process_Running(const QStringList& names) {
     for (const QString& name : names) {
         wanted << asciiUpper(name);
     }
+    const auto separator = [](QChar c) { return c == u'\\' || c == u'/' || c == u':'; };
     // Hundreds of processes with up to three names each: compared in place,
-    // without a capitalised copy of every name.
+    // from the end of each name, without a capitalised copy or a search for
+    // the last separator.
     const QList<QStringList> processes = platform::processTable().snapshot();
     for (const QStringList& processNames : processes) {
         for (const QString& text : processNames) {
-            const qsizetype cut = std::max({text.lastIndexOf(u'\\'), text.lastIndexOf(u'/'), text.lastIndexOf(u':')});
-            const QStringView fileName = QStringView(text).sliced(cut + 1);
             for (const QString& upper : wanted) {
-                if (sameAsciiUpper(fileName, upper) || sameAsciiUpper(text, upper)) {
-                    return true;
+                const qsizetype start = text.size() - upper.size();
+                if (start < 0) {
+                    continue;
+                }
+                // The whole name, or its file name: what follows the last separator.
+                if (start == 0 || separator(text[start - 1])) {
+                    if (sameAsciiUpper(QStringView(text).sliced(start), upper) &&
+                        (start == 0 || std::none_of(upper.cbegin(), upper.cend(), separator))) {
+                        return true;
+                    }
                 }
             }
         }

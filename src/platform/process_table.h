@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -22,6 +23,11 @@ public:
 
     virtual ~ProcessTable() = default;
     virtual QList<QStringList> snapshot() const = 0;
+    // The number of the process (or thread) started last, or nothing where
+    // the system does not tell. While it stays the same no program has
+    // started, so a program not running before is not running now, unless
+    // a process replaced its program in place.
+    virtual std::optional<qint64> lastStarted() const { return std::nullopt; }
 };
 
 ProcessTable& processTable();

@@ -188,18 +188,35 @@ private Q_SLOTS:
         QVERIFY(timer.isActive());
     }
 
+    // A name matches a process's whole name or the file name at its end,
+    // in any letter case.
+    void processRunning_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("file name, other case") << u"dadid.exe"_s << true;
+        QTest::newRow("short name") << u"BASH"_s << true;
+        QTest::newRow("whole name") << u"/usr/bin/bash"_s << true;
+        QTest::newRow("after a drive colon") << u"tool.exe"_s << true;
+        QTest::newRow("folder, not file") << u"DADID"_s << false;
+        QTest::newRow("end of a file name") << u"ID.exe"_s << false;
+        QTest::newRow("file name and more") << u"DADID.ex"_s << false;
+        QTest::newRow("part of a path") << u"bin/bash"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
     void processRunning() {
+        QFETCH(QString, name);
+        QFETCH(bool, running);
         auto previous = platform::setProcessTable(std::make_unique<FakeProcesses>(QList<QStringList>{
             {u"bash"_s, u"/usr/bin/bash"_s},
             {u"wine64-preload"_s, uR"(C:\Program Files\DADID\DADID.exe)"_s},
+            {u"wine"_s, u"D:tool.exe"_s},
         }));
-        QVERIFY(Is_Process_Running(u"dadid.exe"_s));  // file name alone, any letter case
-        QVERIFY(Is_Process_Running(u"BASH"_s));
-        QVERIFY(!Is_Process_Running(u"DADID"_s));
+        QCOMPARE(Is_Process_Running(name), running);
         platform::setProcessTable(std::move(previous));
-        // The real table sees this very test.
-        QVERIFY(Is_Process_Running(u"tst_helpers"_s));
     }
+
+    // The real table sees this very test.
+    void thisProcessIsRunning() { QVERIFY(Is_Process_Running(u"tst_helpers"_s)); }
 
     void versionAndUser() {
         QVERIFY(QRegularExpression(u"^\\d+\\.\\d+\\.\\d+\\.\\d+$"_s).match(Get_App_Version()).hasMatch());

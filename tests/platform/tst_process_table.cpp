@@ -35,6 +35,18 @@ private Q_SLOTS:
     // Each test has a table of its own, which has seen nothing yet.
     void init() { platform::setProcessTable(nullptr); }
 
+    // A started process moves the number of the one started last.
+    void lastStartedMovesWithANewProcess() {
+        const std::optional<qint64> before = platform::processTable().lastStarted();
+        QVERIFY(before);
+        QProcess child;
+        child.start(u"true"_s, {});
+        QVERIFY(child.waitForFinished());
+        const std::optional<qint64> after = platform::processTable().lastStarted();
+        QVERIFY(after);
+        QVERIFY(*after != *before);
+    }
+
     // A process is listed with its short name, its executable and the first
     // word of its command line, in this order; once gone, it is not.
     void namesOfANewProcess() {

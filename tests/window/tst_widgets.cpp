@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleFactory>
@@ -247,6 +248,149 @@ private Q_SLOTS:
         QCOMPARE(bar.value(), 0);
         bar.setText(u"00:30 of 02:00"_s);
         QCOMPARE(bar.text(), u"00:30 of 02:00"_s);
+    }
+
+    // The bar is drawn from a kept picture with its text on top: the window
+    // shows exactly what the style's own progress bar shows.
+    void seekBarLooksLikeAProgressBar_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        for (const QString& style : {u"Fusion"_s, u"Windows"_s}) {
+            for (const int value : {0, 1, 37, 99, 100}) {
+                QTest::addRow("%s, %d %%", qPrintable(style), value) << style << value << u"00:30 of 02:00"_s << true;
+            }
+            QTest::addRow("%s, no text", qPrintable(style)) << style << 50 << QString() << true;
+            QTest::addRow("%s, disabled", qPrintable(style)) << style << 50 << u"01:00 of 02:00"_s << false;
+        }
+    }
+    void seekBarLooksLikeAProgressBar() {
+        QFETCH(QString, style);
+        QFETCH(int, value);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        const std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+        QVERIFY(look);
+        // The same bar, painted by the progress bar itself.
+        class PlainBar : public QProgressBar {
+        public:
+            using QProgressBar::QProgressBar;
+            QString words;
+            QString text() const override { return words; }
+        };
+        const auto picture = [&](QProgressBar& bar) {
+            QWidget holder;
+            holder.setStyle(look.get());
+            bar.setParent(&holder);
+            bar.setStyle(look.get());
+            bar.setRange(0, 100);
+            bar.setValue(value);
+            bar.setAlignment(Qt::AlignCenter);
+            bar.setEnabled(enabled);
+            bar.setGeometry(3, 2, 301, 19);
+            holder.resize(310, 24);
+            // As the window's backing store is: an image the widgets paint on.
+            QImage image(holder.size(), QImage::Format_ARGB32_Premultiplied);
+            holder.render(&image);
+            bar.setParent(nullptr);
+            return image;
+        };
+        SeekBar seek;
+        seek.setText(text);
+        PlainBar plain;
+        plain.words = text;
+        const QImage expected = picture(plain);
+        QCOMPARE(picture(seek), expected);
+        QCOMPARE(picture(seek), expected);  // now from the kept picture
+        QCOMPARE(seek.barsDrawn(), 1);
+    }
+
+    // New text alone draws only the text; what moves or reshapes the bar
+    // draws the bar again.
+    void seekBarDrawsItsBarOnlyWhenItChanges() {
+        SeekBar bar;
+        bar.setRange(0, 100);
+        bar.resize(300, 20);
+        QImage canvas(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        const auto draw = [&]() {
+            canvas.fill(Qt::white);  // as the window beneath would be
+            bar.render(&canvas);
+        };
+        bar.setPosition(10);
+        draw();
+        QCOMPARE(bar.barsDrawn(), 1);
+        for (int second = 0; second < 20; ++second) {
+            bar.setText(u"00:"_s + QString::number(10 + second) + u" of 02:00"_s);
+            draw();
+        }
+        QCOMPARE(bar.barsDrawn(), 1);
+        bar.setPosition(11);
+        draw();
+        QCOMPARE(bar.barsDrawn(), 2);
+        bar.resize(320, 20);
+        canvas = QImage(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        draw();
+        QCOMPARE(bar.barsDrawn(), 3);
+        bar.setEnabled(false);
+        draw();
+        QCOMPARE(bar.barsDrawn(), 4);
+    }
+
+    // New words on an unchanged bar paint the bar alone, nothing beneath it;
+    // whatever changed with them, the window then shows what a whole paint
+    // of it shows.
+    void seekBarWordsPaintOnlyTheBar_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("change");  // 0 words only, 1 the bar moved too, 2 new colours too
+        for (const QString& style : {u"Fusion"_s, u"Windows"_s}) {
+            QTest::addRow("%s, words", qPrintable(style)) << style << 0;
+            QTest::addRow("%s, words and position", qPrintable(style)) << style << 1;
+            QTest::addRow("%s, words and colours", qPrintable(style)) << style << 2;
+        }
+    }
+    void seekBarWordsPaintOnlyTheBar() {
+        QFETCH(QString, style);
+        QFETCH(int, change);
+        const std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+        QVERIFY(look);
+        QWidget window;
+        window.setStyle(look.get());
+        auto* page = new QWidget(&window);
+        page->setGeometry(0, 0, 320, 40);
+        auto* bar = new SeekBar(page);
+        bar->setStyle(look.get());
+        bar->setRange(0, 100);
+        bar->setPosition(40);
+        bar->setText(u"00:40 of 02:00"_s);
+        bar->setGeometry(10, 10, 300, 20);
+        window.resize(320, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+
+        PaintRecorder beneath(page);
+        PaintRecorder painted(bar);
+        // The words come first: what changes after them is painted too.
+        bar->setText(u"00:41 of 02:00"_s);
+        if (change == 1) {
+            bar->setPosition(41);
+        } else if (change == 2) {
+            QPalette colours = window.palette();
+            colours.setColor(QPalette::Window, Qt::darkCyan);
+            colours.setColor(QPalette::Highlight, Qt::darkRed);
+            window.setPalette(colours);
+        }
+        QTRY_VERIFY(painted.paints > 0);
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        if (change == 0) {
+            QCOMPARE(beneath.paints, 0);
+            QCOMPARE(painted.paints, 1);
+        }
+        const QImage shown = onScreen(window);
+        window.repaint();
+        QCOMPARE(onScreen(window), shown);
     }
 
     // A widget whose face shows a value is painted again only when the value

@@ -21,9 +21,7 @@ constexpr std::size_t kPathSize = 64;
 constexpr std::size_t kNameSize = 4096;
 
 // Plain system calls: this runs for hundreds of processes per snapshot.
-QByteArray readProcFile(int pid, const char* file, std::size_t limit) {
-    char path[kPathSize];
-    std::snprintf(path, sizeof path, "/proc/%d/%s", pid, file);
+QByteArray readFile(const char* path, std::size_t limit) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return {};
@@ -32,6 +30,12 @@ QByteArray readProcFile(int pid, const char* file, std::size_t limit) {
     const ssize_t got = ::read(fd, buffer, std::min(limit, sizeof buffer));
     ::close(fd);
     return got > 0 ? QByteArray(buffer, got) : QByteArray();
+}
+
+QByteArray readProcFile(int pid, const char* file, std::size_t limit) {
+    char path[kPathSize];
+    std::snprintf(path, sizeof path, "/proc/%d/%s", pid, file);
+    return readFile(path, limit);
 }
 
 QString shortName(int pid) { return QString::fromLocal8Bit(readProcFile(pid, "comm", 64).trimmed()); }
@@ -147,6 +151,14 @@ public:
             }
         }
         return m_result;
+    }
+
+    // The last field of /proc/loadavg: "0.16 0.44 0.92 1/345 12345".
+    std::optional<qint64> lastStarted() const override {
+        const QByteArray line = readFile("/proc/loadavg", 128).trimmed();
+        bool ok = false;
+        const qint64 pid = line.mid(line.lastIndexOf(' ') + 1).toLongLong(&ok);
+        return ok ? std::optional<qint64>(pid) : std::nullopt;
     }
 
 private:

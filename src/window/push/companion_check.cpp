@@ -1,5 +1,6 @@
 #include "companion_check.h"
 
+#include "process_table.h"
 #include "status_push.h"
 #include "window_timings.h"
 
@@ -12,6 +13,12 @@ void CompanionCheck::whenKnown(std::function<void(bool running)> then) {
         then(m_running);
         return;
     }
+    if (!m_reading && quietSinceReading()) {
+        ++m_quietLooks;
+        m_serves.setRemainingTime(windowTimings().companionMs);
+        then(m_running);
+        return;
+    }
     m_waiting.push_back(std::move(then));
     if (!m_reading) {
         read();
@@ -20,17 +27,29 @@ void CompanionCheck::whenKnown(std::function<void(bool running)> then) {
 
 void CompanionCheck::cancel() { m_waiting.clear(); }
 
+bool CompanionCheck::quietSinceReading() const {
+    if (m_running || !m_lastStarted || m_quietLooks + 1 >= platform::ProcessTable::kRereadAllSnapshots) {
+        return false;
+    }
+    return platform::processTable().lastStarted() == m_lastStarted;
+}
+
 void CompanionCheck::read() {
     m_reading = true;
     m_pool.start([this]() {
+        // Taken before the table: a program started meanwhile moves it.
+        const std::optional<qint64> lastStarted = platform::processTable().lastStarted();
         const bool running = Is_Companion_Running();
-        QMetaObject::invokeMethod(this, [this, running]() { answer(running); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, running, lastStarted]() { answer(running, lastStarted); }, Qt::QueuedConnection);
     });
 }
 
-void CompanionCheck::answer(bool running) {
+void CompanionCheck::answer(bool running, std::optional<qint64> lastStarted) {
     m_reading = false;
     m_running = running;
+    m_lastStarted = lastStarted;
+    m_quietLooks = 0;
     m_serves.setRemainingTime(windowTimings().companionMs);
     // Taken out first: a call may ask again.
     for (const auto& then : std::exchange(m_waiting, {})) {

@@ -5,12 +5,16 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Whether the companion program runs, asked without holding up the window:
 // the process table is read on a thread of its own (on a busy computer it
 // lists hundreds of processes), and an answer serves for
 // `windowTimings().companionMs`, since the push comes after every answer.
+// When the companion was not running and no process has started since,
+// the answer stands without a reading; one in `kRereadAllSnapshots` looks
+// reads anyway, for a process that replaced its program in place.
 class CompanionCheck final : public QObject {
     Q_OBJECT
 
@@ -28,11 +32,14 @@ public:
 
 private:
     void read();
-    void answer(bool running);
+    void answer(bool running, std::optional<qint64> lastStarted);
+    bool quietSinceReading() const;
 
     QThreadPool m_pool;
     std::vector<std::function<void(bool)>> m_waiting;
     bool m_reading = false;
     bool m_running = false;
     QDeadlineTimer m_serves{0};  // expired: no answer yet
+    std::optional<qint64> m_lastStarted;  // as the last reading began
+    int m_quietLooks = 0;  // answers given since without a reading
 };

@@ -1,6 +1,9 @@
 #include "seek_bar.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPaintEngine>
+#include <QPainter>
 
 SeekBar::SeekBar(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(true);
@@ -17,10 +20,96 @@ void SeekBar::setText(const QString& text) {
         return;
     }
     m_text = text;
+    // New words on the same bar: the kept picture covers all that lies
+    // beneath, which then needs no paint (the panels and the tab page
+    // around the bar cost as much as the bar).
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    if (!m_bar.isNull() && lookOf(option, m_barLook.pixelRatio) == m_barLook) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     update();
 }
 
 void SeekBar::mouseReleaseEvent(QMouseEvent* event) {
     QProgressBar::mouseReleaseEvent(event);
     Q_EMIT released(event->button(), qRound(event->position().x()));
+}
+
+SeekBar::BarLook SeekBar::lookOf(const QStyleOptionProgressBar& option, qreal pixelRatio) const {
+    return {style(),
+            size(),
+            pixelRatio,
+            int(option.state),
+            option.direction,
+            option.invertedAppearance,
+            option.palette.cacheKey(),
+            option.minimum,
+            option.maximum,
+            option.progress};
+}
+
+bool SeekBar::drawKeptBar(QPainter& painter, const QStyleOptionProgressBar& option, const QRegion& region,
+                          Beneath beneath) {
+    // A bar without a range moves by itself: the style animates it.
+    if (option.minimum == option.maximum || !region.contains(rect())) {
+        return false;
+    }
+    // Painting goes to the window's backing store, not to the widget.
+    QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QTransform& transform = painter.deviceTransform();
+    if (!target || target->devType() != QInternal::Image || transform.type() > QTransform::TxScale) {
+        return false;
+    }
+    auto* device = static_cast<QImage*>(target);
+    const QRect area = transform.mapRect(QRectF(rect())).toAlignedRect();
+    if (!device->rect().contains(area)) {
+        return false;
+    }
+    const BarLook look = lookOf(option, device->devicePixelRatio());
+    if (beneath == Beneath::NotPainted) {
+        if (look != m_barLook || m_bar.isNull()) {
+            return false;
+        }
+    } else if (QImage under = device->copy(area); look != m_barLook || under != m_under) {
+        m_barLook = look;
+        m_bar = under;
+        m_under = std::move(under);
+        m_bar.setDevicePixelRatio(look.pixelRatio);
+        QStyleOptionProgressBar plain = option;
+        plain.textVisible = false;
+        QPainter barPainter(&m_bar);
+        style()->drawControl(QStyle::CE_ProgressBar, &plain, &barPainter, this);
+        ++m_barsDrawn;
+    }
+    painter.drawImage(QPoint(0, 0), m_bar);
+    return true;
+}
+
+void SeekBar::drawBar(QPainter& painter, const QStyleOptionProgressBar& option) {
+    QStyleOptionProgressBar plain = option;
+    plain.textVisible = false;
+    style()->drawControl(QStyle::CE_ProgressBar, &plain, &painter, this);
+    ++m_barsDrawn;
+}
+
+void SeekBar::paintEvent(QPaintEvent* event) {
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        if (!drawKeptBar(painter, option, event->region(), Beneath::NotPainted)) {
+            // The bar changed too, or this paint goes elsewhere: drawn
+            // now as well as it can be, and again over what lies beneath.
+            drawBar(painter, option);
+            update();
+        }
+    } else if (!drawKeptBar(painter, option, event->region(), Beneath::Painted)) {
+        drawBar(painter, option);
+    }
+    if (option.textVisible) {
+        option.rect = style()->subElementRect(QStyle::SE_ProgressBarLabel, &option, this);
+        style()->drawControl(QStyle::CE_ProgressBarLabel, &option, &painter, this);
+    }
 }

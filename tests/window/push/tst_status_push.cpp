@@ -41,6 +41,12 @@ public:
         }
         return table;
     }
+    // -1: the system does not tell.
+    std::optional<qint64> lastStarted() const override {
+        const qint64 pid = m_lastStarted.loadAcquire();
+        return pid < 0 ? std::nullopt : std::optional<qint64>(pid);
+    }
+    void setLastStarted(qint64 pid) { m_lastStarted.storeRelease(pid); }
     int readings() const { return m_readings.loadAcquire(); }
     QThread* thread() const { return m_thread.loadAcquire(); }
     void letGo() { m_letGo.release(1000); }
@@ -50,6 +56,7 @@ private:
     bool m_held;
     int m_from;
     mutable QAtomicInt m_readings;
+    QAtomicInteger<qint64> m_lastStarted{-1};
     mutable QAtomicPointer<QThread> m_thread;
     mutable QSemaphore m_letGo;
 };
@@ -149,6 +156,38 @@ private Q_SLOTS:
         check.whenKnown(note);
         QTRY_COMPARE(answers, (QList<bool>{false, true}));
         QCOMPARE(m_table->readings(), 2);
+    }
+
+    // With no process started since a reading that found no companion, the
+    // answer stands without reading the table again, but for one look in
+    // kRereadAllSnapshots; a started process, a running companion or a
+    // system that does not tell brings a reading at every look.
+    void quietSystemIsNotReadAgain_data() {
+        QTest::addColumn<QString>("process");
+        QTest::addColumn<qint64>("lastStarted");
+        QTest::addColumn<bool>("starting");  // a process starts before each look
+        QTest::addColumn<int>("readings");
+        const int looks = platform::ProcessTable::kRereadAllSnapshots;
+        QTest::newRow("quiet") << u"bash"_s << qint64(4000) << false << 2;
+        QTest::newRow("a process started") << u"bash"_s << qint64(4000) << true << 2 * looks;
+        QTest::newRow("companion running") << u"DADID.exe"_s << qint64(4000) << false << 2 * looks;
+        QTest::newRow("not told") << u"bash"_s << qint64(-1) << false << 2 * looks;
+    }
+    void quietSystemIsNotReadAgain() {
+        QFETCH(QString, process);
+        QFETCH(qint64, lastStarted);
+        QFETCH(bool, starting);
+        QFETCH(int, readings);
+        answerServes(0);
+        useTable(new CountingProcesses(process))->setLastStarted(lastStarted);
+        CompanionCheck check;
+        int answers = 0;
+        for (int look = 0; look < 2 * platform::ProcessTable::kRereadAllSnapshots; ++look) {
+            check.whenKnown([&answers](bool) { ++answers; });
+            QTRY_COMPARE(answers, look + 1);
+            m_table->setLastStarted(starting ? lastStarted + look + 1 : lastStarted);
+        }
+        QCOMPARE(m_table->readings(), readings);
     }
 
     // A stopped push drops what waits for the reading.
