@@ -509,6 +509,54 @@ private Q_SLOTS:
         QCOMPARE(onScreen(tabs), blinked);
     }
 
+    // Blinks between pictures already shown draw no tab: the window shows
+    // the kept pixels, the same as a whole paint shows. A change of what lies
+    // around the picture (another tab made current) draws the tab again.
+    void tabBlinkShowsKeptPictures_data() {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("fusion") << u"Fusion"_s;
+        QTest::newRow("windows") << u"Windows"_s;
+    }
+    void tabBlinkShowsKeptPictures() {
+        QFETCH(QString, style);
+        const std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+        QVERIFY(look);
+        PageControl tabs(u"scGPPC_Main"_s, {filledIcon(Qt::red), filledIcon(Qt::green), filledIcon(Qt::blue)});
+        tabs.setStyle(look.get());
+        auto* bar = static_cast<TabStrip*>(tabs.tabBar());
+        bar->setStyle(look.get());
+        tabs.addPage(new QWidget, u"Control"_s, 0);
+        tabs.addPage(new QWidget, u"Settings"_s, 0);
+        tabs.resize(240, 120);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        PaintRecorder recorder(bar);
+        const auto blinkTo = [&](int picture) -> bool {
+            const int paints = recorder.paints;
+            tabs.setImageIndex(0, picture);
+            if (!QTest::qWaitFor([&]() { return recorder.paints > paints; })) {
+                return false;
+            }
+            QCoreApplication::processEvents();
+            const QImage shown = onScreen(tabs);
+            tabs.repaint();
+            return shown == onScreen(tabs);
+        };
+        QVERIFY(blinkTo(1));
+        QVERIFY(blinkTo(2));
+        const int drawn = bar->picturesDrawn();
+        QVERIFY(drawn > 0);
+        for (int blink = 0; blink < 6; ++blink) {
+            QVERIFY2(blinkTo(1 + blink % 2), qPrintable(QString::number(blink)));
+        }
+        QCOMPARE(bar->picturesDrawn(), drawn);
+
+        tabs.setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY(blinkTo(1));
+        QVERIFY(bar->picturesDrawn() > drawn);
+    }
+
     // Tab texts that stay the same are measured (and shortened to fit) once,
     // not at every paint; a new text is measured anew.
     void tabTextsMeasuredOnce() {

@@ -1,8 +1,9 @@
 #include "seek_bar.h"
 
+#include "paint_target.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPaintEngine>
 #include <QPainter>
 
 SeekBar::SeekBar(QWidget* parent) : QProgressBar(parent) {
@@ -55,32 +56,22 @@ bool SeekBar::drawKeptBar(QPainter& painter, const QStyleOptionProgressBar& opti
     if (option.minimum == option.maximum || !region.contains(rect())) {
         return false;
     }
-    // Painting goes to the window's backing store, not to the widget.
-    QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    const QTransform& transform = painter.deviceTransform();
-    if (!target || target->devType() != QInternal::Image || transform.type() > QTransform::TxScale) {
+    const std::optional<PaintTarget> target = paintTargetOf(painter, rect());
+    if (!target) {
         return false;
     }
-    auto* device = static_cast<QImage*>(target);
-    const QRect area = transform.mapRect(QRectF(rect())).toAlignedRect();
-    if (!device->rect().contains(area)) {
-        return false;
-    }
-    const BarLook look = lookOf(option, device->devicePixelRatio());
+    const BarLook look = lookOf(option, target->image->devicePixelRatio());
     if (beneath == Beneath::NotPainted) {
         if (look != m_barLook || m_bar.isNull()) {
             return false;
         }
-    } else if (QImage under = device->copy(area); look != m_barLook || under != m_under) {
+    } else if (QImage under = target->pixels(); look != m_barLook || under != m_under) {
         m_barLook = look;
         m_bar = under;
         m_under = std::move(under);
         m_bar.setDevicePixelRatio(look.pixelRatio);
-        QStyleOptionProgressBar plain = option;
-        plain.textVisible = false;
         QPainter barPainter(&m_bar);
-        style()->drawControl(QStyle::CE_ProgressBar, &plain, &barPainter, this);
-        ++m_barsDrawn;
+        drawBar(barPainter, option);
     }
     painter.drawImage(QPoint(0, 0), m_bar);
     return true;

@@ -1,5 +1,7 @@
 #include "tab_strip.h"
 
+#include "paint_target.h"
+
 #include <QIconEngine>
 #include <QImage>
 #include <QPaintEvent>
@@ -51,6 +53,7 @@ void TabStrip::forget() const {
     for (auto& measured : m_measuredTabs) {
         measured.reset();
     }
+    m_kept.clear();
 }
 
 TabStrip::Source TabStrip::sourceOf(int index) const {
@@ -155,10 +158,51 @@ bool TabStrip::switchPicture(int index, const QIcon& icon) {
     return true;
 }
 
+std::optional<int> TabStrip::pictureOnly(const QRegion& region) const {
+    if (region.rectCount() != 1) {
+        return std::nullopt;
+    }
+    for (int index = 0; index < count() && std::size_t(index) < m_pictures.size(); ++index) {
+        if (m_pictures[std::size_t(index)] && region.boundingRect() == pictureRect(index)) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
 void TabStrip::paintEvent(QPaintEvent* event) {
+    // A blink: the picture's rectangle, shown before with the same picture
+    // over the same pixels, is shown again as it was.
+    const std::optional<int> tab = pictureOnly(event->region());
+    std::optional<PaintTarget> target;
+    KeptPicture kept;
+    if (tab) {
+        QPainter probe(this);
+        target = paintTargetOf(probe, event->region().boundingRect());
+    }
+    if (target) {
+        kept = {*tab, m_pictures[std::size_t(*tab)]->cacheKey(), sourceOf(*tab), target->pixels(), {}};
+        for (const KeptPicture& known : m_kept) {
+            if (known.tab == kept.tab && known.picture == kept.picture && known.source == kept.source &&
+                known.beneath == kept.beneath) {
+                QPainter painter(this);
+                painter.drawImage(event->region().boundingRect().topLeft(), known.shown);
+                return;
+            }
+        }
+    }
     m_painting = event->region();
     QTabBar::paintEvent(event);
     m_painting.reset();
+    if (target) {
+        ++m_picturesDrawn;
+        kept.shown = target->pixels();
+        kept.shown.setDevicePixelRatio(target->image->devicePixelRatio());
+        if (m_kept.size() == kKeptPictures) {
+            m_kept.erase(m_kept.begin());
+        }
+        m_kept.push_back(std::move(kept));
+    }
 }
 
 bool TabStrip::event(QEvent* event) {
@@ -170,6 +214,7 @@ bool TabStrip::event(QEvent* event) {
 
 void TabStrip::tabInserted(int index) {
     m_measuredTabs.clear();
+    m_kept.clear();
     m_pictures.resize(std::size_t(count() - 1));
     m_pictures.insert(m_pictures.begin() + index, nullptr);
     QTabBar::tabInserted(index);
@@ -177,6 +222,7 @@ void TabStrip::tabInserted(int index) {
 
 void TabStrip::tabRemoved(int index) {
     m_measuredTabs.clear();
+    m_kept.clear();
     if (std::size_t(index) < m_pictures.size()) {
         m_pictures.erase(m_pictures.begin() + index);
     }

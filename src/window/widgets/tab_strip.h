@@ -14,7 +14,9 @@
 // picture's own rectangle. What the tabs show otherwise is worked out once
 // and reused while nothing changes: the shortened (elided) tab texts are not
 // measured again at every paint, and a paint that does not reach a tab's
-// text leaves the text out instead of laying it out for nothing.
+// text leaves the text out instead of laying it out for nothing. The few
+// pictures a blink switches between are kept as the window showed them,
+// with what lay beneath, and shown again without the style drawing the tab.
 class TabStrip final : public QTabBar {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ public:
 
     // How often the tab texts were measured (for the tests).
     int measuredTexts() const { return m_measured; }
+    // How often the style drew a tab for a paint of its picture alone.
+    int picturesDrawn() const { return m_picturesDrawn; }
 
 protected:
     void initStyleOption(QStyleOptionTab* option, int tabIndex) const override;
@@ -73,4 +77,18 @@ private:
     std::vector<std::shared_ptr<QIcon>> m_pictures;
     std::optional<QRegion> m_painting;
     mutable int m_measured = 0;
+
+    // A tab's picture rectangle as the window showed it with one picture.
+    struct KeptPicture {
+        int tab = -1;
+        qint64 picture = 0;
+        Source source;
+        QImage beneath;
+        QImage shown;
+    };
+    static constexpr std::size_t kKeptPictures = 4;
+    mutable std::vector<KeptPicture> m_kept;
+    int m_picturesDrawn = 0;
+    // The tab whose picture rectangle is all that `region` holds.
+    std::optional<int> pictureOnly(const QRegion& region) const;
 };
