@@ -9,13 +9,7 @@ CompanionCheck::CompanionCheck(QObject* parent) : QObject(parent) { m_pool.setMa
 CompanionCheck::~CompanionCheck() { m_pool.waitForDone(); }
 
 void CompanionCheck::whenKnown(std::function<void(bool running)> then) {
-    if (!m_reading && !m_serves.hasExpired()) {
-        then(m_running);
-        return;
-    }
-    if (!m_reading && quietSinceReading()) {
-        ++m_quietLooks;
-        m_serves.setRemainingTime(windowTimings().companionMs);
+    if (!m_reading && (!m_serves.hasExpired() || knownNotRunning())) {
         then(m_running);
         return;
     }
@@ -26,6 +20,21 @@ void CompanionCheck::whenKnown(std::function<void(bool running)> then) {
 }
 
 void CompanionCheck::cancel() { m_waiting.clear(); }
+
+bool CompanionCheck::knownNotRunning() {
+    if (m_reading || m_running) {
+        return false;
+    }
+    if (!m_serves.hasExpired()) {
+        return true;
+    }
+    if (!quietSinceReading()) {
+        return false;
+    }
+    ++m_quietLooks;
+    m_serves.setRemainingTime(windowTimings().companionMs);
+    return true;
+}
 
 bool CompanionCheck::quietSinceReading() const {
     if (m_running || !m_lastStarted || m_quietLooks + 1 >= platform::ProcessTable::kRereadAllSnapshots) {

@@ -29,6 +29,9 @@ public:
     void whenKnown(std::function<void(bool running)> then);
     // The calls still waiting are dropped.
     void cancel();
+    // True when the companion is known not to run without a new reading:
+    // the last answer still serves, or no process has started since it.
+    bool knownNotRunning();
 
 private:
     void read();

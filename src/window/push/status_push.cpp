@@ -34,7 +34,15 @@ TStatusPush::TStatusPush(QObject* parent)
     connect(T_Responce, &QTimer::timeout, this, &TStatusPush::T_ResponceTimer);
 }
 
-void TStatusPush::restart() { Timer_Restart(T_Responce); }
+void TStatusPush::restart() {
+    // A push to a companion known not to run would do nothing: the window
+    // is not woken 50 ms after every poll answer for it.
+    if (m_companion->knownNotRunning()) {
+        Timer_Off(T_Responce);
+        return;
+    }
+    Timer_Restart(T_Responce);
+}
 
 void TStatusPush::stop() {
     Timer_Off(T_Responce);

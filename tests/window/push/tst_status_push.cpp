@@ -14,6 +14,7 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -188,6 +189,30 @@ private Q_SLOTS:
             m_table->setLastStarted(starting ? lastStarted + look + 1 : lastStarted);
         }
         QCOMPARE(m_table->readings(), readings);
+    }
+
+    // Answers while the companion is known not to run arm no push timer;
+    // with nothing known yet, or the companion running, they do.
+    void noTimerForACompanionKnownNotToRun_data() {
+        QTest::addColumn<QString>("process");
+        QTest::addColumn<bool>("armed");
+        QTest::newRow("not running") << u"bash"_s << false;
+        QTest::newRow("running") << u"DADID.exe"_s << true;
+    }
+    void noTimerForACompanionKnownNotToRun() {
+        QFETCH(QString, process);
+        QFETCH(bool, armed);
+        answerServes(3600 * 1000);
+        useTable(new CountingProcesses(process));
+        TStatusPush push;
+        push.restart();
+        QVERIFY(push.timer()->isActive());  // nothing known yet
+        push.T_ResponceTimer();
+        QTRY_COMPARE(m_table->readings(), 1);
+        QTRY_COMPARE(m_companion->requestCount(), armed ? 1 : 0);
+        push.restart();
+        QCOMPARE(push.timer()->isActive(), armed);
+        push.stop();
     }
 
     // A stopped push drops what waits for the reading.
