@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStyleOptionFrame>
 #include <QToolTip>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using fixture::child;
@@ -215,6 +216,17 @@ private Q_SLOTS:
         const IniDocument saved(m_ini);
         QCOMPARE(saved.value(u"F_Log", u"Left"), QString::number(expected.left()));
         QCOMPARE(saved.value(u"F_Log", u"Top"), u"30"_s);
+    }
+
+    // The program's icon comes once the window is up, on the main window
+    // and on the log window opened at the start with it.
+    void programIconOnItsWindows() {
+        start(kFourPlayers + u"[Settings]\nShow_Log=On\n"_s);
+        QVERIFY(F_Log != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(F_Log));
+        const QList<QSize> sizes{QSize(256, 256)};
+        QTRY_COMPARE(m_window->windowHandle()->icon().availableSizes(), sizes);
+        QCOMPARE(F_Log->windowHandle()->icon().availableSizes(), sizes);
     }
 
     // Opened the first time, with no saved place, the log window stands on
