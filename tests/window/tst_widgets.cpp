@@ -1,3 +1,4 @@
+#include "band_paint.h"
 #include "grid_panel.h"
 #include "helpers.h"
 #include "pad_button.h"
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleFactory>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTest>
 #include <QToolButton>
 
@@ -152,6 +154,33 @@ private Q_SLOTS:
         QVERIFY(threadCount() <= threadsBefore);
         OneGoTabs oneGo(u"scGPPC_Main"_s, {filledIcon(Qt::red), filledIcon(Qt::green)});
         QCOMPARE(inBands, picture(oneGo));
+    }
+
+    // In bands the frame has every pixel it has in one go, at any density
+    // (a pen of two device pixels reaches out of the frame's rectangle).
+    void bandsPaintTheSamePixels_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("1.5x") << 1.5;
+        QTest::newRow("2x") << 2.0;
+    }
+    void bandsPaintTheSamePixels() {
+        QFETCH(double, ratio);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
+        QVERIFY(fusion);
+        QStyleOptionTabWidgetFrame option;
+        option.rect = QRect(3, 25, 425, 560);
+        option.palette = fusion->standardPalette();
+        const auto picture = [&](bool banded) {
+            QImage image(QSize(431, 600) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            const auto frame = [&]() { fusion->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter); };
+            banded ? paintInBands(painter, option.rect, frame) : frame();
+            return image;
+        };
+        QCOMPARE(picture(true), picture(false));
     }
 
     // Adding a child places only that child: the children added before are
