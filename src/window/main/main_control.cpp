@@ -218,6 +218,7 @@ void TF_Main_Control::setVisible(bool visible) {
     const bool first = visible && !m_shownOnce;
     if (first) {
         m_shownOnce = true;
+        m_firstPaintPool.emplace();
         FormShow();
     }
     QMainWindow::setVisible(visible);
@@ -237,6 +238,7 @@ bool TF_Main_Control::eventFilter(QObject* watched, QEvent* event) {
 
 void TF_Main_Control::setProgramIcon() {
     m_iconTimer->stop();
+    m_firstPaintPool.reset();
     if (windowHandle() != nullptr) {
         windowHandle()->removeEventFilter(this);
     }

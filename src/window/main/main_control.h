@@ -1,10 +1,12 @@
 #pragma once
 
+#include "first_paint_pool.h"
 #include "placed_window.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class ControlPad;
 class DiscoveryController;
@@ -130,6 +132,8 @@ private:
     // Sets the program's icon after the first paint; its interval is the
     // latest it waits for one (a window shown minimised or covered).
     QTimer* m_iconTimer = nullptr;
+    // From the first showing until the icon is set.
+    std::optional<FirstPaintPool> m_firstPaintPool;
     // The handler of the answers to the window's commands.
     std::shared_ptr<TAnswerReader> m_answers;
 
