@@ -22,6 +22,9 @@
 #include <QScreen>
 #include <QStyleOptionFrame>
 #include <QToolTip>
+#include <QThread>
+#include <QThreadPool>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using fixture::child;
@@ -215,6 +218,33 @@ private Q_SLOTS:
         const IniDocument saved(m_ini);
         QCOMPARE(saved.value(u"F_Log", u"Left"), QString::number(expected.left()));
         QCOMPARE(saved.value(u"F_Log", u"Top"), u"30"_s);
+    }
+
+    // The program's icon comes once the window is up, on the main window
+    // and on the log window opened at the start with it.
+    // The global thread pool, kept to one thread for the first paint, has
+    // its limit back then.
+    void programIconOnItsWindows() {
+        QThreadPool::globalInstance()->setMaxThreadCount(5);
+        start(kFourPlayers + u"[Settings]\nShow_Log=On\n"_s);
+        QVERIFY(F_Log != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(F_Log));
+        const QList<QSize> sizes{QSize(256, 256)};
+        QTRY_COMPARE(m_window->windowHandle()->icon().availableSizes(), sizes);
+        QCOMPARE(F_Log->windowHandle()->icon().availableSizes(), sizes);
+        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 5);
+        QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+    }
+
+    // A window closed before its icon came gives the pool its limit back.
+    void poolLimitBackWhenClosedEarly() {
+        QThreadPool::globalInstance()->setMaxThreadCount(5);
+        fixture::writeFile(m_ini, kFourPlayers.toUtf8());
+        m_window = fixture::startWindow(m_ini);
+        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 1);
+        fixture::closeWindow(m_window);
+        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 5);
+        QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     }
 
     // Opened the first time, with no saved place, the log window stands on

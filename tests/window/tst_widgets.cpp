@@ -1,3 +1,4 @@
+#include "band_paint.h"
 #include "grid_panel.h"
 #include "helpers.h"
 #include "pad_button.h"
@@ -8,6 +9,7 @@
 #include "status_panels.h"
 #include "switch_button.h"
 #include "tab_strip.h"
+#include "window_images.h"
 
 #include <QLabel>
 #include <QPaintEvent>
@@ -16,8 +18,12 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleFactory>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTest>
 #include <QToolButton>
+
+#include <QDir>
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -77,12 +83,124 @@ QIcon filledIcon(Qt::GlobalColor color) {
     return QIcon(pixmap);
 }
 
+// The threads of this process just now.
+int threadCount() { return int(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+// Tabs that paint their pane's frame as QTabWidget does, in one go.
+class OneGoTabs : public PageControl {
+public:
+    using PageControl::PageControl;
+
+protected:
+    void paintEvent(QPaintEvent* event) override { QTabWidget::paintEvent(event); }
+};
+
+// Counts how often its size hint is asked for.
+class HintCounter : public QLabel {
+public:
+    using QLabel::QLabel;
+    mutable int asked = 0;
+    QSize sizeHint() const override {
+        ++asked;
+        return QLabel::sizeHint();
+    }
+};
+
 }  // namespace
 
 class TestWidgets : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // These two come first: what they look for stays once any test has
+    // caused it (loaded image plugins, Qt's fill threads).
+
+    // The program's pictures are read by Qt's own PNG reader: no image
+    // format plugin is loaded for them.
+    void picturesLoadNoImagePlugin() {
+        const QIcon icon = App_Icon();
+        const QList<QIcon> tabs = IL_PC();
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(256, 256)});
+        QCOMPARE(tabs.size(), 5);
+        for (const QIcon& tab : tabs) {
+            QCOMPARE(tab.availableSizes(), QList<QSize>{QSize(16, 16)});
+        }
+        QFile maps(u"/proc/self/maps"_s);
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("/imageformats/"));
+    }
+
+    // The tab pane's frame looks as QTabWidget paints it, and painting it
+    // starts no thread (Fusion's see-through edge on a tall pane would start
+    // Qt's fill threads, one per core).
+    void tabPaneFrameStaysOnThePaintingThread() {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
+        QVERIFY(fusion);
+        const auto picture = [&](PageControl& tabs) {
+            tabs.setStyle(fusion.get());
+            tabs.tabBar()->setStyle(fusion.get());
+            tabs.addPage(new QWidget, u"Control"_s, 0);
+            tabs.addPage(new QWidget, u"Settings"_s, 1);
+            tabs.resize(431, 600);
+            tabs.show();
+            if (!QTest::qWaitForWindowExposed(&tabs)) {
+                return QImage();
+            }
+            return tabs.grab().toImage();
+        };
+        PageControl banded(u"scGPPC_Main"_s, {filledIcon(Qt::red), filledIcon(Qt::green)});
+        const int threadsBefore = threadCount();
+        const QImage inBands = picture(banded);
+        QVERIFY(!inBands.isNull());
+        QVERIFY(threadCount() <= threadsBefore);
+        OneGoTabs oneGo(u"scGPPC_Main"_s, {filledIcon(Qt::red), filledIcon(Qt::green)});
+        QCOMPARE(inBands, picture(oneGo));
+    }
+
+    // In bands the frame has every pixel it has in one go, at any density
+    // (a pen of two device pixels reaches out of the frame's rectangle).
+    void bandsPaintTheSamePixels_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("1.5x") << 1.5;
+        QTest::newRow("2x") << 2.0;
+    }
+    void bandsPaintTheSamePixels() {
+        QFETCH(double, ratio);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
+        QVERIFY(fusion);
+        QStyleOptionTabWidgetFrame option;
+        option.rect = QRect(3, 25, 425, 560);
+        option.palette = fusion->standardPalette();
+        const auto picture = [&](bool banded) {
+            QImage image(QSize(431, 600) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            const auto frame = [&]() { fusion->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter); };
+            banded ? paintInBands(painter, option.rect, frame) : frame();
+            return image;
+        };
+        QCOMPARE(picture(true), picture(false));
+    }
+
+    // Adding a child places only that child: the children added before are
+    // not measured again.
+    void gridPlacesOnlyTheAddedChild() {
+        GridPanel grid(u"grid"_s, GridPanel::equal(2), GridPanel::equal(6));
+        grid.resize(200, 300);
+        auto* first = new HintCounter(u"first"_s);
+        grid.addWidget(first, 0, 0, 1, 1, Qt::AlignCenter);
+        for (int row = 1; row < 6; ++row) {
+            grid.addWidget(new QLabel(u"more"_s), row, 1, 1, 1, Qt::AlignLeft);
+        }
+        QCOMPARE(first->asked, 1);
+        const QRect placed = first->geometry();
+        grid.resize(200, 301);
+        grid.resize(200, 300);
+        QCOMPARE(first->geometry(), placed);
+    }
+
     // The switch helpers of the core work through the switch's checked state,
     // and its change signal fires only when the state really changes.
     void switchReportsOnlyRealChanges() {

@@ -50,6 +50,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -63,7 +64,12 @@ const QString kGlueUser = u"qarn"_s;
 TF_Main_Control::TF_Main_Control(QWidget* parent) : QMainWindow(parent) {
     setObjectName(u"F_Main_Control"_s);
     setWindowTitle(u"QARN"_s);
-    setWindowIcon(App_Icon());
+    // The icon (a 256-pixel picture read and handed to the window system)
+    // is no part of the first paint: it follows it.
+    m_iconTimer = new QTimer(this);
+    m_iconTimer->setSingleShot(true);
+    m_iconTimer->setInterval(windowTimings().iconMs);
+    connect(m_iconTimer, &QTimer::timeout, this, &TF_Main_Control::setProgramIcon);
     setFont(uiFont(kUiTextPx));
     setMinimumSize(430, 220);
     resize(431, 698);
@@ -209,11 +215,39 @@ void TF_Main_Control::FormCreate() {
 }
 
 void TF_Main_Control::setVisible(bool visible) {
-    if (visible && !m_shownOnce) {
+    const bool first = visible && !m_shownOnce;
+    if (first) {
         m_shownOnce = true;
+        m_firstPaintPool.emplace();
         FormShow();
     }
     QMainWindow::setVisible(visible);
+    if (first && isVisible()) {
+        windowHandle()->installEventFilter(this);
+        m_iconTimer->start();
+    }
+}
+
+bool TF_Main_Control::eventFilter(QObject* watched, QEvent* event) {
+    // An expose paints the window before it returns: the icon comes next.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && m_iconTimer->isActive()) {
+        m_iconTimer->start(0);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TF_Main_Control::setProgramIcon() {
+    m_iconTimer->stop();
+    m_firstPaintPool.reset();
+    if (windowHandle() != nullptr) {
+        windowHandle()->removeEventFilter(this);
+    }
+    setWindowIcon(App_Icon());
+    for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (widget->isWindow() && widget->windowHandle() != nullptr) {
+            widget->windowHandle()->setIcon(widget->windowIcon());
+        }
+    }
 }
 
 void TF_Main_Control::FormShow() {

@@ -20,6 +20,7 @@ struct TWindowTimings {
     int volumeOffMs = 2000;   // T_Volume_Off: the user's volume stands this long after an answer
     int moveMs = 100;         // T_Move: layout and gluing after the last move or resize
     int serverMs = 250;       // T_Server: the built-in server starts after the first showing
+    int iconMs = 250;         // the program's icon at the latest after the first showing (else after its first paint)
     int responceMs = 50;      // T_Responce: the status push after the last of a burst of answers
     int keyPressOffMs = 150;  // T_KeyPressOff: a press burst ends
     // A pressed pad button is painted held down once its request has left,

@@ -44,7 +44,8 @@ void GridPanel::addWidget(QWidget* widget, int row, int column, int rowSpan, int
         widget->setParent(this);
     }
     m_items.append({widget, row, column, rowSpan, columnSpan, alignment, margin});
-    relayout();
+    // A child's place depends only on its own cells: the others stay put.
+    place(m_items.constLast());
 }
 
 QList<int> GridPanel::edges(const QList<Band>& bands, int length) {
@@ -81,27 +82,31 @@ QRect GridPanel::cellRect(int row, int column, int rowSpan, int columnSpan) cons
 void GridPanel::relayout() {
     m_items.removeIf([](const Item& item) { return item.widget.isNull(); });
     for (const Item& item : std::as_const(m_items)) {
-        const int margin = item.margin < 0 ? m_cellMargin : item.margin;
-        QRect area =
-            cellRect(item.row, item.column, item.rowSpan, item.columnSpan).adjusted(margin, margin, -margin, -margin);
-        if (item.alignment) {
-            const QSize size = item.widget->sizeHint().boundedTo(area.size()).expandedTo(QSize(0, 0));
-            int x = area.left();
-            if (item.alignment & Qt::AlignRight) {
-                x = area.right() + 1 - size.width();
-            } else if (item.alignment & Qt::AlignHCenter) {
-                x = area.left() + (area.width() - size.width()) / 2;
-            }
-            int y = area.top();
-            if (item.alignment & Qt::AlignBottom) {
-                y = area.bottom() + 1 - size.height();
-            } else if (item.alignment & Qt::AlignVCenter) {
-                y = area.top() + (area.height() - size.height()) / 2;
-            }
-            area = QRect(QPoint(x, y), size);
-        }
-        item.widget->setGeometry(area);
+        place(item);
     }
+}
+
+void GridPanel::place(const Item& item) const {
+    const int margin = item.margin < 0 ? m_cellMargin : item.margin;
+    QRect area =
+        cellRect(item.row, item.column, item.rowSpan, item.columnSpan).adjusted(margin, margin, -margin, -margin);
+    if (item.alignment) {
+        const QSize size = item.widget->sizeHint().boundedTo(area.size()).expandedTo(QSize(0, 0));
+        int x = area.left();
+        if (item.alignment & Qt::AlignRight) {
+            x = area.right() + 1 - size.width();
+        } else if (item.alignment & Qt::AlignHCenter) {
+            x = area.left() + (area.width() - size.width()) / 2;
+        }
+        int y = area.top();
+        if (item.alignment & Qt::AlignBottom) {
+            y = area.bottom() + 1 - size.height();
+        } else if (item.alignment & Qt::AlignVCenter) {
+            y = area.top() + (area.height() - size.height()) / 2;
+        }
+        area = QRect(QPoint(x, y), size);
+    }
+    item.widget->setGeometry(area);
 }
 
 QSize GridPanel::sizeHint() const {

@@ -58,6 +58,7 @@ private:
     // Edge positions (count + 1 values) of the bands along `length` pixels.
     static QList<int> edges(const QList<Band>& bands, int length);
     void relayout();
+    void place(const Item& item) const;
 
     QList<Band> m_columns;
     QList<Band> m_rows;

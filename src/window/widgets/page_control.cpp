@@ -1,6 +1,10 @@
 #include "page_control.h"
 
+#include "band_paint.h"
 #include "tab_strip.h"
+
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
 
 PageControl::PageControl(const QString& objectName, QList<QIcon> images, QWidget* parent)
     : QTabWidget(parent), m_images(std::move(images)) {
@@ -37,4 +41,17 @@ void PageControl::setImageIndex(int tab, int imageIndex) {
         return;
     }
     setTabIcon(tab, strip->switchable(tab, m_images.value(imageIndex)));
+}
+
+void PageControl::paintEvent(QPaintEvent* event) {
+    if (documentMode()) {
+        QTabWidget::paintEvent(event);
+        return;
+    }
+    // The pane's frame as QTabWidget paints it, in bands (see band_paint.h).
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+    paintInBands(painter, option.rect, [&]() { painter.drawPrimitive(QStyle::PE_FrameTabWidget, option); });
 }

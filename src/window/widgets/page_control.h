@@ -17,6 +17,9 @@ public:
     int imageIndex(int tab) const;
     void setImageIndex(int tab, int imageIndex);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QList<QIcon> m_images;
     QList<int> m_imageIndexes;
