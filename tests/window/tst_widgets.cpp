@@ -375,12 +375,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QPoint>("place");  // gradients round by where they are drawn
+        QTest::addColumn<QImage::Format>("format");
         for (const QString& style : {u"Fusion"_s, u"Windows"_s}) {
             for (const int value : {0, 1, 37, 99, 100}) {
-                QTest::addRow("%s, %d %%", qPrintable(style), value) << style << value << u"00:30 of 02:00"_s << true;
+                QTest::addRow("%s, %d %%", qPrintable(style), value)
+                    << style << value << u"00:30 of 02:00"_s << true << QPoint(3, 2) << QImage::Format_ARGB32_Premultiplied;
             }
-            QTest::addRow("%s, no text", qPrintable(style)) << style << 50 << QString() << true;
-            QTest::addRow("%s, disabled", qPrintable(style)) << style << 50 << u"01:00 of 02:00"_s << false;
+            QTest::addRow("%s, no text", qPrintable(style))
+                << style << 50 << QString() << true << QPoint(3, 2) << QImage::Format_ARGB32_Premultiplied;
+            QTest::addRow("%s, disabled", qPrintable(style))
+                << style << 50 << u"01:00 of 02:00"_s << false << QPoint(3, 2) << QImage::Format_ARGB32_Premultiplied;
+            // A window on a 24-bit screen paints on an image without alpha.
+            for (const int y : {677, 680, 683}) {
+                QTest::addRow("%s, low in a 24-bit window %d", qPrintable(style), y)
+                    << style << 33 << u"30:11 of 01:30:00"_s << true << QPoint(4, y) << QImage::Format_RGB32;
+            }
         }
     }
     void seekBarLooksLikeAProgressBar() {
@@ -388,6 +398,8 @@ private Q_SLOTS:
         QFETCH(int, value);
         QFETCH(QString, text);
         QFETCH(bool, enabled);
+        QFETCH(QPoint, place);
+        QFETCH(QImage::Format, format);
         const std::unique_ptr<QStyle> look(QStyleFactory::create(style));
         QVERIFY(look);
         // The same bar, painted by the progress bar itself.
@@ -406,10 +418,10 @@ private Q_SLOTS:
             bar.setValue(value);
             bar.setAlignment(Qt::AlignCenter);
             bar.setEnabled(enabled);
-            bar.setGeometry(3, 2, 301, 19);
-            holder.resize(310, 24);
+            bar.setGeometry(QRect(place, QSize(301, 11)));
+            holder.resize(310, place.y() + 14);
             // As the window's backing store is: an image the widgets paint on.
-            QImage image(holder.size(), QImage::Format_ARGB32_Premultiplied);
+            QImage image(holder.size(), format);
             holder.render(&image);
             bar.setParent(nullptr);
             return image;

@@ -26,7 +26,9 @@ void SeekBar::setText(const QString& text) {
     // around the bar cost as much as the bar).
     QStyleOptionProgressBar option;
     initStyleOption(&option);
-    if (!m_bar.isNull() && lookOf(option, m_barLook.pixelRatio) == m_barLook) {
+    BarLook now = lookOf(option, m_barLook.pixelRatio);
+    now.place = m_barLook.place;  // a move is seen by the paint
+    if (!m_bar.isNull() && now == m_barLook) {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     update();
@@ -47,7 +49,8 @@ SeekBar::BarLook SeekBar::lookOf(const QStyleOptionProgressBar& option, qreal pi
             option.palette.cacheKey(),
             option.minimum,
             option.maximum,
-            option.progress};
+            option.progress,
+            {}};
 }
 
 bool SeekBar::drawKeptBar(QPainter& painter, const QStyleOptionProgressBar& option, const QRegion& region,
@@ -60,18 +63,21 @@ bool SeekBar::drawKeptBar(QPainter& painter, const QStyleOptionProgressBar& opti
     if (!target) {
         return false;
     }
-    const BarLook look = lookOf(option, target->image->devicePixelRatio());
+    BarLook look = lookOf(option, target->image->devicePixelRatio());
+    look.place = target->area.topLeft();
     if (beneath == Beneath::NotPainted) {
         if (look != m_barLook || m_bar.isNull()) {
             return false;
         }
-    } else if (QImage under = target->pixels(); look != m_barLook || under != m_under) {
+    } else if (QImage under = target->pixels(); look != m_barLook || under != m_under || m_bar.isNull()) {
+        // Drawn where it shows and kept as it came out: the same pixels as
+        // the style's own paint, to the last rounding of its gradients.
+        drawBar(painter, option);
         m_barLook = look;
-        m_bar = under;
         m_under = std::move(under);
+        m_bar = target->pixels();
         m_bar.setDevicePixelRatio(look.pixelRatio);
-        QPainter barPainter(&m_bar);
-        drawBar(barPainter, option);
+        return true;
     }
     painter.drawImage(QPoint(0, 0), m_bar);
     return true;

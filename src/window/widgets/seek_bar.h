@@ -52,6 +52,7 @@ private:
         int minimum = 0;
         int maximum = 0;
         int progress = 0;
+        QPoint place;  // where it lands on the window
         bool operator==(const BarLook&) const = default;
     };
     enum class Beneath { Painted, NotPainted };
