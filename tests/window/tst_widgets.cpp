@@ -3,6 +3,7 @@
 #include "helpers.h"
 #include "pad_button.h"
 #include "page_control.h"
+#include "paint_target.h"
 #include "painted_value.h"
 #include "rollup_panel.h"
 #include "seek_bar.h"
@@ -465,6 +466,33 @@ private Q_SLOTS:
         bar.setEnabled(false);
         draw();
         QCOMPARE(bar.barsDrawn(), 4);
+    }
+
+    // Pixels are read back only where a widget covers whole pixels: at a
+    // fractional scale an edge inside a pixel would be put back blended.
+    void paintTargetOnlyOnWholePixels_data() {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QRect>("area");  // empty: none
+        QTest::newRow("1x") << 1.0 << QRect(3, 5, 10, 4) << QRect(3, 5, 10, 4);
+        QTest::newRow("2x") << 2.0 << QRect(3, 5, 10, 4) << QRect(6, 10, 20, 8);
+        QTest::newRow("1.5x, even place") << 1.5 << QRect(2, 4, 10, 4) << QRect(3, 6, 15, 6);
+        QTest::newRow("1.5x, edge inside a pixel") << 1.5 << QRect(3, 4, 10, 4) << QRect();
+        QTest::newRow("outside the image") << 1.0 << QRect(95, 5, 10, 4) << QRect();
+    }
+    void paintTargetOnlyOnWholePixels() {
+        QFETCH(qreal, scale);
+        QFETCH(QRect, rect);
+        QFETCH(QRect, area);
+        QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        const std::optional<PaintTarget> target = paintTargetOf(painter, rect);
+        QCOMPARE(target.has_value(), !area.isEmpty());
+        if (target) {
+            QCOMPARE(target->image, &image);
+            QCOMPARE(target->area, area);
+        }
     }
 
     // New words on an unchanged bar paint the bar alone, nothing beneath it;

@@ -11,8 +11,11 @@ std::optional<PaintTarget> paintTargetOf(const QPainter& painter, const QRect& r
         return std::nullopt;
     }
     auto* image = static_cast<QImage*>(device);
-    const QRect area = transform.mapRect(QRectF(rect)).toAlignedRect();
-    if (area.isEmpty() || !image->rect().contains(area)) {
+    // At a fractional scale a widget's edge may fall inside a pixel: pixels
+    // read back there would be put back blended, not as they were.
+    const QRectF mapped = transform.mapRect(QRectF(rect));
+    const QRect area = mapped.toAlignedRect();
+    if (area.isEmpty() || QRectF(area) != mapped || !image->rect().contains(area)) {
         return std::nullopt;
     }
     return PaintTarget{image, area};
