@@ -1,6 +1,7 @@
 #include "main_control.h"
 
 #include "about_handlers.h"
+#include "after_first_paint.h"
 #include "action_table.h"
 #include "answer_reader.h"
 #include "command_server.h"
@@ -64,12 +65,7 @@ const QString kGlueUser = u"qarn"_s;
 TF_Main_Control::TF_Main_Control(QWidget* parent) : QMainWindow(parent) {
     setObjectName(u"F_Main_Control"_s);
     setWindowTitle(u"QARN"_s);
-    // The icon (a 256-pixel picture read and handed to the window system)
-    // is no part of the first paint: it follows it.
-    m_iconTimer = new QTimer(this);
-    m_iconTimer->setSingleShot(true);
-    m_iconTimer->setInterval(windowTimings().iconMs);
-    connect(m_iconTimer, &QTimer::timeout, this, &TF_Main_Control::setProgramIcon);
+    m_afterFirstPaint = new AfterFirstPaint([this]() { setProgramIcon(); }, this);
     setFont(uiFont(kUiTextPx));
     setMinimumSize(430, 220);
     resize(431, 698);
@@ -218,30 +214,16 @@ void TF_Main_Control::setVisible(bool visible) {
     const bool first = visible && !m_shownOnce;
     if (first) {
         m_shownOnce = true;
-        m_firstPaintPool.emplace();
+        m_afterFirstPaint->begin();
         FormShow();
     }
     QMainWindow::setVisible(visible);
     if (first && isVisible()) {
-        windowHandle()->installEventFilter(this);
-        m_iconTimer->start();
+        m_afterFirstPaint->watch(windowHandle());
     }
-}
-
-bool TF_Main_Control::eventFilter(QObject* watched, QEvent* event) {
-    // An expose paints the window before it returns: the icon comes next.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && m_iconTimer->isActive()) {
-        m_iconTimer->start(0);
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TF_Main_Control::setProgramIcon() {
-    m_iconTimer->stop();
-    m_firstPaintPool.reset();
-    if (windowHandle() != nullptr) {
-        windowHandle()->removeEventFilter(this);
-    }
     setWindowIcon(App_Icon());
     for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (widget->isWindow() && widget->windowHandle() != nullptr) {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "first_paint_pool.h"
 #include "placed_window.h"
 
 #include <QMainWindow>
 
 #include <memory>
-#include <optional>
 
+class AfterFirstPaint;
 class ControlPad;
 class DiscoveryController;
 class JoystickInput;
@@ -79,15 +78,9 @@ public:
     // The first showing runs FormShow before the window appears.
     void setVisible(bool visible) override;
 
-    // Sets the program's icon on the window, and on the windows of ours
-    // already shown (the log window opened at the start), which took theirs
-    // from this one when they were made. The first showing calls it once
-    // the first paint has gone out.
-    void setProgramIcon();
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -129,11 +122,12 @@ private:
     std::unique_ptr<TWindowCommands> m_serverCommands;
     TCommandServer* m_server = nullptr;
     QTimer* T_Server = nullptr;
-    // Sets the program's icon after the first paint; its interval is the
-    // latest it waits for one (a window shown minimised or covered).
-    QTimer* m_iconTimer = nullptr;
-    // From the first showing until the icon is set.
-    std::optional<FirstPaintPool> m_firstPaintPool;
+    // Sets the program's icon once the first paint has gone out.
+    AfterFirstPaint* m_afterFirstPaint = nullptr;
+    // The program's icon on the window and on the windows of ours already
+    // shown (the log window opened at the start), which took theirs from
+    // this one when they were made.
+    void setProgramIcon();
     // The handler of the answers to the window's commands.
     std::shared_ptr<TAnswerReader> m_answers;
 
