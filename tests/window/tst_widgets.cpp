@@ -107,6 +107,19 @@ public:
     }
 };
 
+// Tabs of two pages drawn in `look`, the first with three pictures to
+// switch between; not shown yet.
+std::unique_ptr<PageControl> styledTabs(QStyle* look) {
+    auto tabs = std::make_unique<PageControl>(
+        u"scGPPC_Main"_s, QList<QIcon>{filledIcon(Qt::red), filledIcon(Qt::green), filledIcon(Qt::blue)});
+    tabs->setStyle(look);
+    tabs->tabBar()->setStyle(look);
+    tabs->addPage(new QWidget, u"Control"_s, 0);
+    tabs->addPage(new QWidget, u"Settings"_s, 0);
+    tabs->resize(240, 120);
+    return tabs;
+}
+
 }  // namespace
 
 class TestWidgets : public QObject {
@@ -634,14 +647,10 @@ private Q_SLOTS:
         QFETCH(int, current);
         const std::unique_ptr<QStyle> look(QStyleFactory::create(style));
         QVERIFY(look);
-        PageControl tabs(u"scGPPC_Main"_s, {filledIcon(Qt::red), filledIcon(Qt::green), filledIcon(Qt::blue)});
-        tabs.setStyle(look.get());
+        const std::unique_ptr<PageControl> shown = styledTabs(look.get());
+        PageControl& tabs = *shown;
         auto* bar = static_cast<TabStrip*>(tabs.tabBar());
-        bar->setStyle(look.get());
-        tabs.addPage(new QWidget, u"Control"_s, 0);
-        tabs.addPage(new QWidget, u"Settings"_s, 0);
         tabs.setCurrentIndex(current);
-        tabs.resize(240, 120);
         tabs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
         tabs.setImageIndex(0, 1);
@@ -679,13 +688,9 @@ private Q_SLOTS:
         QFETCH(QString, style);
         const std::unique_ptr<QStyle> look(QStyleFactory::create(style));
         QVERIFY(look);
-        PageControl tabs(u"scGPPC_Main"_s, {filledIcon(Qt::red), filledIcon(Qt::green), filledIcon(Qt::blue)});
-        tabs.setStyle(look.get());
+        const std::unique_ptr<PageControl> shown = styledTabs(look.get());
+        PageControl& tabs = *shown;
         auto* bar = static_cast<TabStrip*>(tabs.tabBar());
-        bar->setStyle(look.get());
-        tabs.addPage(new QWidget, u"Control"_s, 0);
-        tabs.addPage(new QWidget, u"Settings"_s, 0);
-        tabs.resize(240, 120);
         tabs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
         PaintRecorder recorder(bar);
