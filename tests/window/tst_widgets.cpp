@@ -482,6 +482,27 @@ private Q_SLOTS:
         QCOMPARE(bar.barsDrawn(), 4);
     }
 
+    // A new position is painted with the window's next paint, together with
+    // the new words of the same answer, not at once in a paint of its own.
+    void seekBarPositionWaitsForTheWindowsPaint() {
+        QWidget window;
+        auto* bar = new SeekBar(&window);
+        bar->setRange(0, 100);
+        bar->setGeometry(0, 0, 300, 20);
+        window.resize(300, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bar->setPosition(10);
+        QCoreApplication::processEvents();
+        fixture::PaintRecorder painted(bar);
+        bar->setText(u"00:10 of 02:00"_s);
+        bar->setPosition(11);
+        bar->setPosition(11);
+        QCOMPARE(painted.paints, 0);
+        QTRY_VERIFY(painted.paints > 0);
+        QCOMPARE(bar->value(), 11);
+    }
+
     // Pixels are read back only where a widget covers whole pixels: at a
     // fractional scale an edge inside a pixel would be put back blended.
     void paintTargetOnlyOnWholePixels_data() {
