@@ -7,12 +7,26 @@
 
 using namespace Qt::StringLiterals;
 
-// An exception thrown by a handler reaches the application object, which
-// logs it and keeps the event loop running.
+namespace {
+
+// Whether the display transport's variable was set before the application
+// object was made.
+bool g_transportSetBefore = false;
+
+}  // namespace
+
 class TestApplication : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The window's choice of how pixels reach the display is its own:
+    // programs it starts find the environment as it was given.
+    void environmentLeftAsFound() {
+        QCOMPARE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"), g_transportSetBefore);
+    }
+
+    // An exception thrown by a handler reaches the application object, which
+    // logs it and keeps the event loop running.
     void exceptionInAHandlerIsLoggedAndTheProgramGoesOn() {
         QStringList lines;
         Set_Log_Sink([&lines](const QString& line) { lines << line; });
@@ -30,6 +44,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
+    g_transportSetBefore = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     QarnApplication app(argc, argv);
     TestApplication test;
     return QTest::qExec(&test, argc, argv);

@@ -3,6 +3,7 @@
 #include "helpers.h"
 #include "pad_button.h"
 #include "page_control.h"
+#include "paint_recorder.h"
 #include "paint_target.h"
 #include "painted_value.h"
 #include "rollup_panel.h"
@@ -41,24 +42,6 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         ++paints;
         last = event->region();
-    }
-};
-
-// The paints another widget gets, and their regions together.
-class PaintRecorder : public QObject {
-public:
-    // Not a child of the widget: a child's arrival is an event to it.
-    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-    QRegion region;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            region += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
     }
 };
 
@@ -172,30 +155,48 @@ private Q_SLOTS:
     }
 
     // In bands the frame has every pixel it has in one go, at any density
-    // (a pen of two device pixels reaches out of the frame's rectangle).
+    // (a pen of two device pixels reaches out of the frame's rectangle), also
+    // where only part of it is painted again; bands beside that part are not
+    // drawn at all (a blink of the tab picture above the pane draws none).
     void bandsPaintTheSamePixels_data() {
         QTest::addColumn<double>("ratio");
-        QTest::newRow("1x") << 1.0;
-        QTest::newRow("1.5x") << 1.5;
-        QTest::newRow("2x") << 2.0;
+        QTest::addColumn<QRegion>("exposed");
+        QTest::addColumn<int>("bandsDrawn");
+        const QRegion whole(0, 0, 431, 600);
+        QTest::newRow("1x") << 1.0 << whole << 18;
+        QTest::newRow("1.5x") << 1.5 << whole << 28;
+        QTest::newRow("2x") << 2.0 << whole << 36;
+        QTest::newRow("tab picture above the pane") << 1.0 << QRegion(11, 2, 18, 18) << 0;
+        QTest::newRow("seek bar inside the pane") << 1.0 << QRegion(6, 500, 419, 11) << 2;
+        QTest::newRow("pane's top edge, 2x") << 2.0 << QRegion(0, 20, 431, 8) << 1;
+        QTest::newRow("two places") << 1.5 << (QRegion(0, 30, 10, 5) + QRegion(420, 580, 11, 8)) << 2;
     }
     void bandsPaintTheSamePixels() {
         QFETCH(double, ratio);
+        QFETCH(QRegion, exposed);
+        QFETCH(int, bandsDrawn);
         const std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
         QVERIFY(fusion);
         QStyleOptionTabWidgetFrame option;
         option.rect = QRect(3, 25, 425, 560);
         option.palette = fusion->standardPalette();
+        int drawn = 0;
         const auto picture = [&](bool banded) {
             QImage image(QSize(431, 600) * ratio, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::white);
             QPainter painter(&image);
-            const auto frame = [&]() { fusion->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter); };
-            banded ? paintInBands(painter, option.rect, frame) : frame();
+            painter.setClipRegion(exposed);
+            const auto frame = [&]() {
+                ++drawn;
+                fusion->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter);
+            };
+            banded ? paintInBands(painter, option.rect, exposed, frame) : frame();
             return image;
         };
-        QCOMPARE(picture(true), picture(false));
+        const QImage inBands = picture(true);
+        QCOMPARE(drawn, bandsDrawn);
+        QCOMPARE(inBands, picture(false));
     }
 
     // Adding a child places only that child: the children added before are
@@ -481,6 +482,27 @@ private Q_SLOTS:
         QCOMPARE(bar.barsDrawn(), 4);
     }
 
+    // A new position is painted with the window's next paint, together with
+    // the new words of the same answer, not at once in a paint of its own.
+    void seekBarPositionWaitsForTheWindowsPaint() {
+        QWidget window;
+        auto* bar = new SeekBar(&window);
+        bar->setRange(0, 100);
+        bar->setGeometry(0, 0, 300, 20);
+        window.resize(300, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bar->setPosition(10);
+        QCoreApplication::processEvents();
+        fixture::PaintRecorder painted(bar);
+        bar->setText(u"00:10 of 02:00"_s);
+        bar->setPosition(11);
+        bar->setPosition(11);
+        QCOMPARE(painted.paints, 0);
+        QTRY_VERIFY(painted.paints > 0);
+        QCOMPARE(bar->value(), 11);
+    }
+
     // Pixels are read back only where a widget covers whole pixels: at a
     // fractional scale an edge inside a pixel would be put back blended.
     void paintTargetOnlyOnWholePixels_data() {
@@ -540,8 +562,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
 
-        PaintRecorder beneath(page);
-        PaintRecorder painted(bar);
+        fixture::PaintRecorder beneath(page);
+        fixture::PaintRecorder painted(bar);
         // The words come first: what changes after them is painted too.
         bar->setText(u"00:41 of 02:00"_s);
         if (change == 1) {
@@ -657,8 +679,8 @@ private Q_SLOTS:
         QTest::qWait(50);
 
         const QImage before = onScreen(tabs);
-        PaintRecorder recorder(bar);
-        PaintRecorder pageRecorder(tabs.widget(current));
+        fixture::PaintRecorder recorder(bar);
+        fixture::PaintRecorder pageRecorder(tabs.widget(current));
         tabs.setImageIndex(0, 2);
         QTRY_VERIFY(recorder.paints > 0);
         QCoreApplication::processEvents();
@@ -693,7 +715,7 @@ private Q_SLOTS:
         auto* bar = static_cast<TabStrip*>(tabs.tabBar());
         tabs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
-        PaintRecorder recorder(bar);
+        fixture::PaintRecorder recorder(bar);
         const auto blinkTo = [&](int picture) -> bool {
             const int paints = recorder.paints;
             tabs.setImageIndex(0, picture);
@@ -735,7 +757,7 @@ private Q_SLOTS:
         const int measured = bar->measuredTexts();
         QVERIFY(measured > 0);
 
-        PaintRecorder recorder(bar);
+        fixture::PaintRecorder recorder(bar);
         for (int blink = 0; blink < 4; ++blink) {
             tabs.setImageIndex(0, 1 - tabs.imageIndex(0));
             QTRY_COMPARE(recorder.paints, blink + 1);

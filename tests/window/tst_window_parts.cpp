@@ -9,6 +9,7 @@
 #include "pad_commands.h"
 #include "pad_layout.h"
 #include "page_control.h"
+#include "paint_recorder.h"
 #include "placed_window.h"
 #include "player_list.h"
 #include "press_burst.h"
@@ -16,6 +17,7 @@
 #include "state_poll.h"
 #include "status_panels.h"
 #include "switch_button.h"
+#include "tab_strip.h"
 #include "tag.h"
 #include "timer_hold.h"
 #include "volume_control.h"
@@ -289,6 +291,53 @@ private Q_SLOTS:
 
         poll.stop();
         QVERIFY(!timer->isActive());
+    }
+
+    // The blink reaches the screen with the poll's answer (one paint with
+    // what the answer changed), or with the news that none came, and at the
+    // latest a moment after the poll when the player is slow; the tab tells
+    // its new picture at once all the same.
+    void pollBlinkIsPaintedWithTheAnswer_data() {
+        QTest::addColumn<int>("ending");  // 0 an answer, 1 no answer, 2 nothing yet, 3 the poll stops
+        QTest::newRow("answer") << 0;
+        QTest::newRow("no answer") << 1;
+        QTest::newRow("slow player") << 2;
+        QTest::newRow("poll stopped") << 3;
+    }
+    void pollBlinkIsPaintedWithTheAnswer() {
+        QFETCH(int, ending);
+        TWindowTimings timings = partTimings();
+        timings.blinkWithAnswerMs = ending == 2 ? 50 : 60'000;
+        fixture::ScopedWindowTimings scoped(timings);
+        PageControl tabs(u"scGPPC_Main"_s, IL_PC());
+        tabs.addPage(new QWidget, u"Control"_s, 0);
+        StatePoll poll(
+            &tabs, []() {}, &tabs);
+        poll.noteAnswer();
+        tabs.resize(300, 200);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowActive(&tabs));
+        QCoreApplication::processEvents();
+        fixture::PaintRecorder painted(tabs.tabBar());
+        const QRect picture = static_cast<TabStrip*>(tabs.tabBar())->pictureRect(0);
+
+        Main_Settings.s_Error_HTTP.clear();
+        poll.T_RefreshTimer();
+        QCOMPARE(tabs.imageIndex(0), 2);
+        QTest::qWait(20);
+        QVERIFY(!painted.region.intersects(picture));
+        if (ending == 0) {
+            poll.noteAnswer();
+        } else if (ending == 1) {
+            poll.noteNoAnswer();
+        } else if (ending == 3) {
+            poll.stop();
+        }
+        QTRY_VERIFY(painted.region.contains(picture));
+        // The picture alone, once.
+        QCOMPARE(painted.region, QRegion(picture));
+        QTest::qWait(ending == 2 ? 100 : 20);
+        QCOMPARE(painted.paints, 1);
     }
 
     // The player list without a window: sorted loading, sorted adding without

@@ -2,7 +2,28 @@
 
 #include "module_trace.h"
 
-QarnApplication::QarnApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+constexpr char kNoSharedMemory[] = "QT_XCB_NO_MITSHM";
+
+}  // namespace
+
+bool QarnApplication::s_choseTransport = false;
+
+int& QarnApplication::withPixelsOverTheConnection(int& argc) {
+    s_choseTransport = !qEnvironmentVariableIsSet(kNoSharedMemory);
+    if (s_choseTransport) {
+        qputenv(kNoSharedMemory, "1");
+    }
+    return argc;
+}
+
+QarnApplication::QarnApplication(int& argc, char** argv) : QApplication(withPixelsOverTheConnection(argc), argv) {
+    // The display is connected: the choice was read.
+    if (s_choseTransport) {
+        qunsetenv(kNoSharedMemory);
+    }
+}
 
 bool QarnApplication::notify(QObject* receiver, QEvent* event) {
     try {

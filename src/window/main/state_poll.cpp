@@ -20,9 +20,28 @@ StatePoll::StatePoll(PageControl* tabs, std::function<void()> sendStatus, QObjec
     : QObject(parent), m_tabs(tabs), m_sendStatus(std::move(sendStatus)) {
     T_Refresh = makeWindowTimer(this, u"T_Refresh"_s, windowTimings().pollFirstMs, false);
     connect(T_Refresh, &QTimer::timeout, this, &StatePoll::T_RefreshTimer);
+    m_blinkLate = new QTimer(this);
+    m_blinkLate->setSingleShot(true);
+    m_blinkLate->setInterval(windowTimings().blinkWithAnswerMs);
+    connect(m_blinkLate, &QTimer::timeout, this, &StatePoll::paintBlink);
 }
 
-void StatePoll::stop() { Timer_Off(T_Refresh); }
+void StatePoll::stop() {
+    Timer_Off(T_Refresh);
+    paintBlink();
+}
+
+void StatePoll::noteAnswer() {
+    m_answered = true;
+    paintBlink();
+}
+
+void StatePoll::noteNoAnswer() { paintBlink(); }
+
+void StatePoll::paintBlink() {
+    m_blinkLate->stop();
+    m_tabs->paintSwitched();
+}
 
 void StatePoll::T_RefreshTimer() {
     // The picture tells how the last finished request ended; read before
@@ -39,7 +58,13 @@ void StatePoll::T_RefreshTimer() {
     } else {
         next = shown == kIconError ? kIconDark : kIconError;
     }
-    m_tabs->setImageIndex(0, next);
+    if (next != shown) {
+        m_tabs->setImageIndex(0, next, PageControl::TPaint::Later);
+        // A blink still unpainted keeps its time.
+        if (!m_blinkLate->isActive()) {
+            m_blinkLate->start();
+        }
+    }
 }
 
 void StatePoll::Set_Timer_Refresh() {

@@ -11,7 +11,9 @@ class QTimer;
 // the last answer chose (Main_Settings.n_Key_Press seconds), and blinks the
 // Control tab's picture so that a live poll shows: green while the player
 // answers, red while requests fail, dark while nothing has answered yet (no
-// player set, or one that has not answered since it was chosen).
+// player set, or one that has not answered since it was chosen). The blink
+// reaches the screen with the poll's answer, in one paint with what the
+// answer changed (a paint costs a round trip to the display).
 class StatePoll : public QObject {
     Q_OBJECT
 public:
@@ -24,14 +26,19 @@ public:
     // Stops the poll (a style change, closing).
     void stop();
     // A player's answer was handled; the picture may turn green.
-    void noteAnswer() { m_answered = true; }
+    void noteAnswer();
+    // The active player did not answer.
+    void noteNoAnswer();
     // Another player was chosen: nothing of it has answered yet.
     void forgetAnswers() { m_answered = false; }
     bool answered() const { return m_answered; }
 
 private:
+    void paintBlink();
+
     PageControl* m_tabs;
     std::function<void()> m_sendStatus;
     QTimer* T_Refresh = nullptr;
+    QTimer* m_blinkLate = nullptr;  // paints the blink of a poll not answered in time
     bool m_answered = false;
 };

@@ -162,6 +162,7 @@ void StateView::Show_No_Answer() {
     m_statusBar->setPanelText(0, m_noAnswer);
     m_statusBar->setPanelDimmed(2, true);
     m_pad->scGPPB_Track->setEnabled(false);
+    m_poll->noteNoAnswer();
 }
 
 void StateView::showLive() {

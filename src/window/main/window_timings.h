@@ -27,6 +27,10 @@ struct TWindowTimings {
     // and at the latest this long after the press (a request waiting behind
     // others to a slow player): a frame at 60 Hz.
     int heldPaintMs = 16;
+    // The poll's blink is painted with the answer to the poll, in the same
+    // paint as what the answer changed, and at the latest this long after the
+    // poll (a slow or dead player).
+    int blinkWithAnswerMs = 100;
     int keyPressOnMs = 150;   // T_KeyPressOn: a joystick command waits
     int checkBoxMs = 100;     // T_Check_Box: a failed switch turns back
     int companionMs = 5000;   // whether the companion runs is asked again after this (read at each push)

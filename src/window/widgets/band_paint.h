@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 
 #include <functional>
 
@@ -14,5 +15,7 @@ class QPainter;
 inline constexpr int kBandRows = 32;
 
 // Runs `paint` once per band of `area` (grown by a few pixels on each side
-// for the pen's spill) with the painter clipped to that band.
-void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
+// for the pen's spill) that meets `exposed`, the part being painted (a
+// widget's paint region), with the painter clipped to that band: a paint of
+// a few pixels beside the frame draws none of it.
+void paintInBands(QPainter& painter, const QRect& area, const QRegion& exposed, const std::function<void()>& paint);

@@ -3,6 +3,7 @@
 #include "band_paint.h"
 #include "tab_strip.h"
 
+#include <QPaintEvent>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
@@ -22,7 +23,7 @@ int PageControl::addPage(QWidget* page, const QString& caption, int imageIndex) 
 
 int PageControl::imageIndex(int tab) const { return m_imageIndexes.value(tab, -1); }
 
-void PageControl::setImageIndex(int tab, int imageIndex) {
+void PageControl::setImageIndex(int tab, int imageIndex, TPaint paint) {
     if (tab < 0 || tab >= count()) {
         return;
     }
@@ -37,11 +38,13 @@ void PageControl::setImageIndex(int tab, int imageIndex) {
     // the widget out and repaint it whole, the page and every control on it
     // with it, which the poll's blink would otherwise do every time.
     auto* strip = static_cast<TabStrip*>(tabBar());
-    if (bothShown && strip->switchPicture(tab, m_images.value(imageIndex))) {
+    if (bothShown && strip->switchPicture(tab, m_images.value(imageIndex), paint == TPaint::Later)) {
         return;
     }
     setTabIcon(tab, strip->switchable(tab, m_images.value(imageIndex)));
 }
+
+void PageControl::paintSwitched() { static_cast<TabStrip*>(tabBar())->paintSwitched(); }
 
 void PageControl::paintEvent(QPaintEvent* event) {
     if (documentMode()) {
@@ -53,5 +56,5 @@ void PageControl::paintEvent(QPaintEvent* event) {
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    paintInBands(painter, option.rect, [&]() { painter.drawPrimitive(QStyle::PE_FrameTabWidget, option); });
+    paintInBands(painter, option.rect, event->region(), [&]() { painter.drawPrimitive(QStyle::PE_FrameTabWidget, option); });
 }

@@ -13,9 +13,15 @@ public:
 
     int addPage(QWidget* page, const QString& caption, int imageIndex);
 
+    // When a switch of one picture for another reaches the screen.
+    enum class TPaint { Now, Later };
+
     // -1 when the tab shows no picture.
     int imageIndex(int tab) const;
-    void setImageIndex(int tab, int imageIndex);
+    // With TPaint::Later a picture that replaces another is painted with the
+    // next paintSwitched() (the tab shows it already to any paint before).
+    void setImageIndex(int tab, int imageIndex, TPaint paint = TPaint::Now);
+    void paintSwitched();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -13,7 +13,17 @@ SeekBar::SeekBar(QWidget* parent) : QProgressBar(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
-void SeekBar::setPosition(int value) { setValue(std::clamp(value, minimum(), maximum())); }
+void SeekBar::setPosition(int value) {
+    value = std::clamp(value, minimum(), maximum());
+    if (value == this->value()) {
+        return;
+    }
+    // QProgressBar paints a new value at once, in a paint of its own; the
+    // bar waits for the window's next paint, with the rest of the answer.
+    setUpdatesEnabled(false);
+    setValue(value);
+    setUpdatesEnabled(true);
+}
 
 void SeekBar::setText(const QString& text) {
     // Every poll answer sets it; the same words need no paint.

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QStyleOptionTab>
 
+#include <utility>
+
 namespace {
 
 // An icon that draws the picture its holder holds now: the tab keeps one
@@ -149,13 +151,23 @@ QIcon TabStrip::switchable(int index, const QIcon& icon) {
     return QIcon(new SwitchedIcon(shown));
 }
 
-bool TabStrip::switchPicture(int index, const QIcon& icon) {
+bool TabStrip::switchPicture(int index, const QIcon& icon, bool paintLater) {
     if (index < 0 || std::size_t(index) >= m_pictures.size() || !m_pictures[std::size_t(index)] || icon.isNull()) {
         return false;
     }
     *m_pictures[std::size_t(index)] = icon;
-    update(pictureRect(index));
+    if (paintLater) {
+        m_switchedUnpainted += pictureRect(index);
+    } else {
+        update(pictureRect(index));
+    }
     return true;
+}
+
+void TabStrip::paintSwitched() {
+    if (!m_switchedUnpainted.isEmpty()) {
+        update(std::exchange(m_switchedUnpainted, {}));
+    }
 }
 
 std::optional<int> TabStrip::pictureOnly(const QRegion& region) const {

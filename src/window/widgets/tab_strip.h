@@ -26,9 +26,12 @@ public:
     // it shows `icon` (a null icon gives a null icon).
     QIcon switchable(int index, const QIcon& icon);
     // Shows another picture on a tab given a switchable icon, painting only
-    // the picture's rectangle again. False when the tab has no such icon or
-    // `icon` is null: then the tab's icon is to be set.
-    bool switchPicture(int index, const QIcon& icon);
+    // the picture's rectangle again, at once or (`paintLater`) with the next
+    // paintSwitched(). False when the tab has no such icon or `icon` is null:
+    // then the tab's icon is to be set.
+    bool switchPicture(int index, const QIcon& icon, bool paintLater = false);
+    // Paints the pictures switched with `paintLater` since the last call.
+    void paintSwitched();
     // Where the tab's picture is drawn (empty without a picture), as the
     // style draws it.
     QRect pictureRect(int index) const;
@@ -76,6 +79,7 @@ private:
     // The picture a tab shows; its icon draws whatever this holds.
     std::vector<std::shared_ptr<QIcon>> m_pictures;
     std::optional<QRegion> m_painting;
+    QRegion m_switchedUnpainted;
     mutable int m_measured = 0;
 
     // A tab's picture rectangle as the window showed it with one picture.
