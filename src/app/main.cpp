@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "file_name_codec.h"
+#include "font_warmup.h"
 #include "instance_lock.h"
 #include "main_control.h"
 #include "media_open.h"
@@ -53,7 +54,11 @@ int windowlessOpen(int argc, char** argv, const QStringList& args) {
 }
 
 int normalStart(int argc, char** argv) {
+    // The font configuration is read while the display connection is made;
+    // the window's first text needs it.
+    const std::unique_ptr<platform::FontWarmUp> fonts = platform::startFontWarmUp();
     QarnApplication app(argc, argv);
+    fonts->wait();
     // A desktop session that logs out, a closed terminal or Ctrl+C closes the
     // window the normal way so that the settings are saved. A request that
     // comes while the window is being shown (the start pumps events) is kept

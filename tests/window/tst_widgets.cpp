@@ -13,10 +13,12 @@
 #include "tab_strip.h"
 #include "window_images.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleFactory>
@@ -102,6 +104,21 @@ std::unique_ptr<PageControl> styledTabs(QStyle* look) {
     tabs->resize(240, 120);
     return tabs;
 }
+
+// The palette key and colour group of each button bevel drawn.
+class BevelKeys : public QProxyStyle {
+public:
+    BevelKeys() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+    mutable QList<std::pair<qint64, QPalette::ColorGroup>> drawn;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelButtonCommand) {
+            drawn.append({option->palette.cacheKey(), option->palette.currentColorGroup()});
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 
 }  // namespace
 
@@ -310,6 +327,32 @@ private Q_SLOTS:
         QVERIFY(!painted.isEmpty());
         QVERIFY(button.rect().contains(painted));
         QVERIFY(withGlyph != up);
+    }
+
+    // Keys of one size share the bevel the style keeps per palette key,
+    // also once the application's palette has been set (which gives every
+    // widget a palette of its own); each keeps its own colour group.
+    void padButtonsShareTheirBevel() {
+        const QPalette before = QApplication::palette();
+        QPalette colours = before;
+        colours.setColor(QPalette::Button, QColor(0xcf, 0xc9, 0xc2));
+        QApplication::setPalette(colours);
+        BevelKeys style;
+        PadButton first(u"scB_1"_s, u"1"_s, nullptr);
+        PadButton second(u"scB_2"_s, u"2"_s, nullptr);
+        PadButton off(u"scB_3"_s, u"3"_s, nullptr);
+        off.setEnabled(false);
+        for (PadButton* button : {&first, &second, &off}) {
+            button->setStyle(&style);
+            button->resize(81, 66);
+            button->grab();
+        }
+        QApplication::setPalette(before);
+        QCOMPARE(style.drawn.size(), 3);
+        QCOMPARE(style.drawn[1].first, style.drawn[0].first);
+        QCOMPARE(style.drawn[2].first, style.drawn[0].first);
+        QCOMPARE(style.drawn[0].second, QPalette::Active);
+        QCOMPARE(style.drawn[2].second, QPalette::Disabled);
     }
 
     void gridSharesSpaceByPercent_data() {

@@ -2,6 +2,24 @@
 
 #include <QStylePainter>
 
+namespace {
+
+// Once the application's palette has been set, every widget holds a palette
+// of its own, equal in colour but with a key of its own, and the style keeps
+// its drawn bevels per palette key: each key would draw its bevel anew.
+// Keys whose palettes are equal paint with one shared copy (each in its own
+// colour group: enabled or not, active window or not), so keys of one size
+// draw it once.
+const QPalette& sharedPalette(const QPalette& palette) {
+    static QPalette shared = palette;
+    if (!(shared == palette)) {
+        shared = palette;
+    }
+    return shared;
+}
+
+}  // namespace
+
 PadButton::PadButton(QWidget* parent) : QPushButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -28,6 +46,9 @@ void PadButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
+    const QPalette::ColorGroup group = option.palette.currentColorGroup();
+    option.palette = sharedPalette(option.palette);
+    option.palette.setCurrentColorGroup(group);
     if (m_heldDown) {
         option.state |= QStyle::State_Sunken;
         option.state &= ~QStyle::State_Raised;
