@@ -6,10 +6,11 @@
 // the event loop becomes the one "Exception: [" log line; the program goes on.
 //
 // On an X display the window's pixels go over the display connection rather
-// than through shared memory (unless QT_XCB_NO_MITSHM is set either way):
-// its paints are small and come every poll (a blinking picture, the time on
-// the seek bar), and with shared memory each waits for a round trip to the
-// display first. Programs started from here are not told so.
+// than through shared memory (where QT_XCB_NO_MITSHM is set already, Qt's
+// own reading of it stands): its paints are small and come every poll (a
+// blinking picture, the time on the seek bar), and with shared memory each
+// waits for a round trip to the display first. Programs started from here
+// are not told so.
 class QarnApplication final : public QApplication {
     Q_OBJECT
 public:
