@@ -1,9 +1,11 @@
 #include "http_exchange.h"
 
+#include "connect_state.h"
 #include "request_limits.h"
 #include "url_codec.h"
 
 #include <QNetworkProxy>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -17,6 +19,9 @@ namespace {
 // What is read from the connection at a time: a peer that sends without end
 // is judged piece by piece and never buffered whole.
 constexpr qint64 kReadPiece = 64 * 1024;
+
+// The bound handed to a wait for a connection already known to be settled.
+constexpr int kSettledConnectMs = 1;
 
 // The request target as it goes on the wire.
 QByteArray wireTarget(const QUrl& url) {
@@ -36,6 +41,19 @@ QByteArray hostHeader(const QUrl& url) {
     }
     const int port = url.port();
     return port < 0 || port == 80 ? host : host + ':' + QByteArray::number(port);
+}
+
+// The descriptor of a socket that is still connecting: QAbstractSocket tells
+// its own only once connected, but its write notifier watches it meanwhile.
+// -1 when there is none to be found.
+qintptr connectingDescriptor(const QAbstractSocket& socket) {
+    const QList<QSocketNotifier*> notifiers = socket.findChildren<QSocketNotifier*>();
+    for (const QSocketNotifier* notifier : notifiers) {
+        if (notifier->type() == QSocketNotifier::Write && notifier->isEnabled()) {
+            return notifier->socket();
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -125,6 +143,14 @@ void THttpExchange::startBy(const QDeadlineTimer& deadline) {
         // Handed over while connecting: the request then leaves in the same
         // turn of the event loop that sees the connection stand.
         writeRequest();
+        // A peer near enough (this machine, a fast network) has answered the
+        // connection before connect() returned: settled now, the request
+        // leaves with the press that made it instead of a turn later. The
+        // wait cannot block: the attempt is known to have ended.
+        if (!m_finished && m_socket->state() == QAbstractSocket::ConnectingState &&
+            platform::connectAttemptEnded(connectingDescriptor(*m_socket))) {
+            m_socket->waitForConnected(kSettledConnectMs);
+        }
     }
     m_starting = false;
 }

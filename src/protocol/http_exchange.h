@@ -48,7 +48,8 @@ void prepareRequestSocket(QTcpSocket* socket, QObject* context, const QByteArray
 // bounded while it arrives (request_limits.h); an answer counts only with a
 // status from 200 to 299. Redirects are not followed, nothing is kept from
 // one exchange to the next. The request is handed to the connection as it
-// is started and leaves the moment the connection stands. `sent` is emitted
+// is started and leaves the moment the connection stands: within start()
+// when the peer took the connection at once. `sent` is emitted
 // once, when the whole request is on the wire or the exchange ended before
 // that; `finished` once, after it. Neither is emitted from within start().
 class THttpExchange final : public QObject {

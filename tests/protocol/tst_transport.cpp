@@ -871,6 +871,27 @@ private Q_SLOTS:
         QCOMPARE(told, 1);
     }
 
+    // A player that takes the connection at once (the loopback completes the
+    // handshake within connect()) has the whole request before ThSend returns:
+    // it does not wait for a turn of the event loop behind whatever else that
+    // turn holds, a key's paint among them.
+    void requestLeavesWithItsSend() {
+        QTcpServer peer;
+        QVERIFY(peer.listen(QHostAddress::LocalHost));
+        const QString status = u"/cgi-bin/do?cmd=status"_s;
+        ThSend(u"127.0.0.1:"_s + QString::number(peer.serverPort()), status, {}, rrLoadMemo, rmGet, 0, {}, kWait);
+        // This thread blocks from here on: nothing of the sender's runs.
+        QVERIFY(peer.waitForNewConnection(kWait));
+        QTcpSocket* atPeer = peer.nextPendingConnection();
+        QByteArray arrived;
+        while (!arrived.endsWith("\r\n\r\n") && (atPeer->bytesAvailable() > 0 || atPeer->waitForReadyRead(kWait))) {
+            arrived += atPeer->readAll();
+        }
+        QVERIFY2(arrived.startsWith(QByteArray(getLine(status.toLatin1()) + "\r\n")), arrived.constData());
+        atPeer->abort();
+        waitIdle();
+    }
+
     // A discovery scan does not hold back a key press.
     void probesHaveTheirOwnQueue() {
         TRequestLimits limits;

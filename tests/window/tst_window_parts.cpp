@@ -45,7 +45,7 @@ TWindowTimings partTimings() {
 }
 
 // When a press's sender says that its request is on the wire.
-enum TTold { ToldLater, ToldWithinSend, NeverTold, EarlierPressTold };
+enum TTold { ToldLater, ToldWithinSend, NeverTold, EarlierPressTold, ToldLoopAwake };
 
 }  // namespace
 
@@ -136,21 +136,26 @@ private Q_SLOTS:
     }
 
     // A press's held-down face is painted once its request is on the wire:
-    // when the sender tells so, at once when it sends nothing, or when the
-    // bound runs out for a request that waits behind others. What an earlier
-    // press is told paints no later one.
+    // after the sender tells so, at once when it sends nothing, or when the
+    // bound runs out for a request that waits behind others; never in the
+    // turn of the event loop that put the request on the wire. What an
+    // earlier press is told paints no later one.
     void heldFaceWaitsForTheWire_data() {
         QTest::addColumn<int>("told");
         QTest::newRow("its request on the wire") << int(ToldLater);
         QTest::newRow("it sends no request") << int(ToldWithinSend);
         QTest::newRow("its request waits behind others") << int(NeverTold);
         QTest::newRow("an earlier press's request on the wire") << int(EarlierPressTold);
+        QTest::newRow("on the wire, the event loop not yet asleep") << int(ToldLoopAwake);
     }
     void heldFaceWaitsForTheWire() {
         QFETCH(int, told);
         TWindowTimings timings = partTimings();
         timings.keyPressOffMs = 600000;  // the test ends the burst itself
         timings.heldPaintMs = told == NeverTold ? 20 : 600000;
+        if (told == ToldLoopAwake) {
+            timings.heldAfterWireMs = 600000;  // the loop never sleeps that long here
+        }
         m_timings.reset();
         m_timings.emplace(timings);
         QObject owner;
@@ -186,7 +191,7 @@ private Q_SLOTS:
         }
         burst.KeyPressOn(&play, &button);
         QVERIFY(button.isHeldDown());
-        if (told == ToldLater || told == EarlierPressTold) {
+        if (told == ToldLater || told == EarlierPressTold || told == ToldLoopAwake) {
             settle();
             QCOMPARE(heldPaints, 0);
             if (told == EarlierPressTold) {
@@ -196,6 +201,11 @@ private Q_SLOTS:
             }
             QCOMPARE(onWire.size(), 1);
             onWire.takeFirst()();
+        }
+        if (told == ToldLoopAwake) {
+            settle();
+            QCOMPARE(heldPaints, 0);
+            return;
         }
         QTRY_VERIFY(heldPaints > 0);
         // Repeats and a new press of the held button send without a new paint.

@@ -23,9 +23,12 @@ struct TWindowTimings {
     int iconMs = 250;         // the program's icon at the latest after the first showing (else after its first paint)
     int responceMs = 50;      // T_Responce: the status push after the last of a burst of answers
     int keyPressOffMs = 150;  // T_KeyPressOff: a press burst ends
-    // A pressed pad button is painted held down once its request has left,
-    // and at the latest this long after the press (a request waiting behind
-    // others to a slow player): a frame at 60 Hz.
+    // A pressed pad button is painted held down this long after its request
+    // has left: the event loop sleeps in between, so that what the request
+    // wakes (the network, a peer on this machine) runs before the paint...
+    int heldAfterWireMs = 2;
+    // ... and at the latest this long after the press (a request waiting
+    // behind others to a slow player): a frame at 60 Hz.
     int heldPaintMs = 16;
     // The poll's blink is painted with the answer to the poll, in the same
     // paint as what the answer changed, and at the latest this long after the

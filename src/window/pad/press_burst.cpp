@@ -48,7 +48,7 @@ void PressBurst::KeyPressOn(QAction* Sender, PadButton* button) {
             holdUnpainted(button, press);
             m_send(Sender, [self = QPointer<PressBurst>(this), held = QPointer<PadButton>(button), press]() {
                 if (self != nullptr && held != nullptr) {
-                    self->paintHeldFace(held, press);
+                    self->paintHeldFaceIn(windowTimings().heldAfterWireMs, held, press);
                 }
             });
         }
@@ -62,12 +62,15 @@ void PressBurst::KeyPressOn(QAction* Sender, PadButton* button) {
 void PressBurst::holdUnpainted(PadButton* button, quint64 press) {
     button->setHeldDownUnpainted(true);
     m_unpainted.insert(button, press);
-    QTimer::singleShot(windowTimings().heldPaintMs, Qt::PreciseTimer, this,
-                       [this, held = QPointer<PadButton>(button), press]() {
-                           if (held != nullptr) {
-                               paintHeldFace(held, press);
-                           }
-                       });
+    paintHeldFaceIn(windowTimings().heldPaintMs, button, press);
+}
+
+void PressBurst::paintHeldFaceIn(int ms, PadButton* button, quint64 press) {
+    QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, held = QPointer<PadButton>(button), press]() {
+        if (held != nullptr) {
+            paintHeldFace(held, press);
+        }
+    });
 }
 
 void PressBurst::paintHeldFace(PadButton* button, quint64 press) {

@@ -17,8 +17,9 @@ class QTimer;
 // (Play, Stop, Play, from the server or by clicks) are all sent, however
 // soon they follow each other. burstEnded() tells the joystick, whose pending
 // command and remembered names end with the burst. A press that sends shows
-// its held-down face once its request is on the wire: a paint first (a trip
-// to the display) would hold the request back.
+// its held-down face just after its request is on the wire: a paint first (a
+// trip to the display) would hold the request back, and a paint in the same
+// turn would keep from the processor what the request wakes on this machine.
 class PressBurst : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +56,9 @@ private:
     // on the wire, or windowTimings().heldPaintMs has passed: a request that
     // waits behind others to a slow player does not keep the face from showing.
     void holdUnpainted(PadButton* button, quint64 press);
+    // Paints `button` held down `ms` from now, if it still waits for press
+    // number `press`.
+    void paintHeldFaceIn(int ms, PadButton* button, quint64 press);
     void paintHeldFace(PadButton* button, quint64 press);
 
     SendFn m_send;
