@@ -44,8 +44,10 @@ QByteArray hostHeader(const QUrl& url) {
 }
 
 // The descriptor of a socket that is still connecting: QAbstractSocket tells
-// its own only once connected, but its write notifier watches it meanwhile.
-// -1 when there is none to be found.
+// its own only once connected, but the write notifier of its socket engine
+// (one of its children) watches it meanwhile. -1 when there is none to be
+// found, as with a Qt that keeps its notifiers elsewhere: the request then
+// leaves a turn later, when the notifier fires.
 qintptr connectingDescriptor(const QAbstractSocket& socket) {
     const QList<QSocketNotifier*> notifiers = socket.findChildren<QSocketNotifier*>();
     for (const QSocketNotifier* notifier : notifiers) {
