@@ -33,6 +33,17 @@ sockaddr_in loopback(quint16 port) {
     return address;
 }
 
+// Binds `fd` to a free loopback port and returns it, 0 on failure.
+quint16 bindLoopback(int fd) {
+    sockaddr_in address = loopback(0);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return 0;
+    }
+    return ntohs(address.sin_port);
+}
+
 // A non-blocking connection begun to 127.0.0.1:`port`.
 int beginConnection(quint16 port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -52,25 +63,20 @@ private Q_SLOTS:
         // connection is taken at once, the next one's opening is dropped and
         // stays under way.
         const Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address = loopback(0);
-        QVERIFY(::bind(listener.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+        const quint16 port = bindLoopback(listener.fd);
+        QVERIFY(port != 0);
         QVERIFY(::listen(listener.fd, 0) == 0);
-        socklen_t length = sizeof address;
-        QVERIFY(::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&address), &length) == 0);
-        const quint16 port = ntohs(address.sin_port);
 
         const Descriptor taken(beginConnection(port));
         QVERIFY(platform::connectAttemptEnded(taken.fd));
         const Descriptor waiting(beginConnection(port));
         QVERIFY(!platform::connectAttemptEnded(waiting.fd));
 
-        // Nothing listens on the port once the listener is gone: refused.
-        const Descriptor closedListener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in unused = loopback(0);
-        QVERIFY(::bind(closedListener.fd, reinterpret_cast<const sockaddr*>(&unused), sizeof unused) == 0);
-        length = sizeof unused;
-        QVERIFY(::getsockname(closedListener.fd, reinterpret_cast<sockaddr*>(&unused), &length) == 0);
-        const Descriptor refused(beginConnection(ntohs(unused.sin_port)));
+        // A port bound but not listened on: refused.
+        const Descriptor deaf(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const quint16 deafPort = bindLoopback(deaf.fd);
+        QVERIFY(deafPort != 0);
+        const Descriptor refused(beginConnection(deafPort));
         QVERIFY(platform::connectAttemptEnded(refused.fd));
 
         QVERIFY(!platform::connectAttemptEnded(-1));
